@@ -81,7 +81,8 @@ public:
     }
 
     bool save(const std::filesystem::path& path) const {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size_, size_, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, size_, size_, 32, SDL_PIXELFORMAT_RGBA32);
         if (s == nullptr) return false;
         auto to8 = [](double v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.0)); };
         for (int y = 0; y < size_; ++y) {
@@ -124,7 +125,8 @@ double polygonDistance(const std::vector<Vec2>& poly, double x, double y) {
         const double wx = x - a.x, wy = y - a.y;
         const double t = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
         d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
-        if ((a.y > y) != (b.y > y) && x < a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y)) inside = !inside;
+        if ((a.y > y) != (b.y > y) && x < a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y))
+            inside = !inside;
     }
     return inside ? -d : d;
 }
@@ -150,7 +152,8 @@ double hash01(int x, int y, std::uint32_t seed) {
 double valueNoise(double x, double y, std::uint32_t seed) {
     const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
     const double fx = smoothstep(0, 1, x - ix), fy = smoothstep(0, 1, y - iy);
-    const double top = hash01(ix, iy, seed) + (hash01(ix + 1, iy, seed) - hash01(ix, iy, seed)) * fx;
+    const double top =
+        hash01(ix, iy, seed) + (hash01(ix + 1, iy, seed) - hash01(ix, iy, seed)) * fx;
     const double bot =
         hash01(ix, iy + 1, seed) + (hash01(ix + 1, iy + 1, seed) - hash01(ix, iy + 1, seed)) * fx;
     return top + (bot - top) * fy;
@@ -158,7 +161,8 @@ double valueNoise(double x, double y, std::uint32_t seed) {
 
 double fbm(double x, double y, std::uint32_t seed) {
     double sum = 0, amp = 0.5, freq = 1;
-    for (int i = 0; i < 4; ++i, amp *= 0.5, freq *= 2.1) sum += amp * valueNoise(x * freq, y * freq, seed + i);
+    for (int i = 0; i < 4; ++i, amp *= 0.5, freq *= 2.1)
+        sum += amp * valueNoise(x * freq, y * freq, seed + i);
     return sum;  // roughly 0..0.94
 }
 
@@ -170,8 +174,11 @@ constexpr double kLx = -0.52, kLy = -0.55, kLz = 0.65;
 struct Crater {
     double x, y, r;
 };
-constexpr std::array<Crater, 5> kCraters{{
-    {23.5, 23.0, 6.5}, {40.0, 37.0, 5.0}, {21.0, 41.5, 3.2}, {40.5, 19.5, 2.6}, {31.5, 48.0, 2.2}}};
+constexpr std::array<Crater, 5> kCraters{{{23.5, 23.0, 6.5},
+                                          {40.0, 37.0, 5.0},
+                                          {21.0, 41.5, 3.2},
+                                          {40.5, 19.5, 2.6},
+                                          {31.5, 48.0, 2.2}}};
 
 // Outline: straight-ish facets between a ring of jittered corner radii give the
 // chipped look of a broken rock; a little noise keeps the facets from being too clean.
@@ -192,8 +199,10 @@ double asteroidHeight(double x, double y) {
     double h = 3.2 * fbm(x / 8, y / 8, 11) + 0.8 * fbm(x / 2.5, y / 2.5, 13);
     for (const auto& c : kCraters) {
         const double t = std::hypot(x - c.x, y - c.y) / c.r;
-        if (t < 1) h -= 0.45 * c.r * (1 - t * t);
-        else if (t < 1.45) h += 0.12 * c.r * std::sin((t - 1) / 0.45 * kPi);
+        if (t < 1)
+            h -= 0.45 * c.r * (1 - t * t);
+        else if (t < 1.45)
+            h += 0.12 * c.r * std::sin((t - 1) / 0.45 * kPi);
     }
     return h;
 }
@@ -216,10 +225,10 @@ Rgba asteroidShader(double x, double y) {
     double albedo = 0.78 + 0.4 * (fbm(x / 3, y / 3, 23) - 0.47);
     for (const auto& c : kCraters) {
         const double t = std::hypot(x - c.x, y - c.y) / c.r;
-        albedo *= 0.72 + 0.28 * smoothstep(0.6, 1.0, t);   // dusty crater floors
+        albedo *= 0.72 + 0.28 * smoothstep(0.6, 1.0, t);  // dusty crater floors
         albedo *= 1.0 + 0.10 * (1 - smoothstep(0.0, 0.25, std::abs(t - 1.12)));  // bright rims
     }
-    const double light = 0.26 + 0.85 * lambert;  // keep the night side off pure black
+    const double light = 0.26 + 0.85 * lambert;             // keep the night side off pure black
     const double rim = 1 - 0.2 * smoothstep(0.85, 1.0, d);  // darken the limb
     const double v = albedo * light * rim;
     const Rgba stone = rgb(0.66, 0.63, 0.60);
@@ -250,7 +259,8 @@ std::vector<Vec2> hullPolygon() {
 }
 
 const std::vector<Vec2> kHull = hullPolygon();
-const std::vector<Vec2> kWingL = {{27.5, 22}, {7, 40}, {4, 45.5}, {5.5, 48.5}, {13, 47}, {27.5, 44}};
+const std::vector<Vec2> kWingL = {{27.5, 22},  {7, 40},  {4, 45.5},
+                                  {5.5, 48.5}, {13, 47}, {27.5, 44}};
 const std::vector<Vec2> kWingR = mirrored(kWingL, kMid);
 const std::vector<Vec2> kEngine = {{24, 39}, {40, 39}, {41.5, 51.5}, {22.5, 51.5}};
 
@@ -272,7 +282,8 @@ Rgba shipShader(double x, double y) {
     const double cx = (x - kMid) / 3.1, cy = (y - 18.5) / 6.5;
     const double canopy = cx * cx + cy * cy;
     if (canopy < 1) {
-        Rgba glass = mix(rgb(0.45, 0.85, 1.0), rgb(0.05, 0.15, 0.38), smoothstep(-0.6, 0.9, cy + 0.3 * cx));
+        Rgba glass =
+            mix(rgb(0.45, 0.85, 1.0), rgb(0.05, 0.15, 0.38), smoothstep(-0.6, 0.9, cy + 0.3 * cx));
         const double glint = std::hypot(cx + 0.35, cy + 0.45);
         glass = mix(glass, rgb(1, 1, 1), 1 - smoothstep(0.0, 0.3, glint));
         if (canopy > 0.75) glass = scaled(glass, 0.5);
@@ -288,8 +299,9 @@ Rgba shipShader(double x, double y) {
         const double lambert = std::max(0.0, u * kLx + 0.25 * kLy + nz * kLz);
         const double shine = std::pow(std::max(0.0, 1 - std::abs(u + 0.35) * 2.2), 3) * 0.35;
         Rgba base = rgb(0.80, 0.83, 0.88);
-        if (std::abs(x - kMid) < 0.9 && y > 26 && y < 44) base = rgb(0.25, 0.45, 0.85);  // spine stripe
-        if (y > 5.5 && y < 8.5) base = rgb(0.85, 0.22, 0.18);  // nose band
+        if (std::abs(x - kMid) < 0.9 && y > 26 && y < 44)
+            base = rgb(0.25, 0.45, 0.85);                       // spine stripe
+        if (y > 5.5 && y < 8.5) base = rgb(0.85, 0.22, 0.18);   // nose band
         if (std::abs(y - 34) < 0.35) base = scaled(base, 0.7);  // panel seam
         Rgba c = panel(base, hull, 0.3 + 0.8 * lambert);
         return {c.r + shine, c.g + shine, c.b + shine, 1};
@@ -305,7 +317,8 @@ Rgba shipShader(double x, double y) {
     const double engine = polygonDistance(kEngine, x, y);
     if (engine < 0) {
         const double u = (x - kMid) / 8;
-        return panel(rgb(0.42, 0.44, 0.50), engine, 0.8 - 0.35 * u + 0.15 * std::sin((y - 40) * 1.2));
+        return panel(rgb(0.42, 0.44, 0.50), engine,
+                     0.8 - 0.35 * u + 0.15 * std::sin((y - 40) * 1.2));
     }
 
     for (const auto* wing : {&kWingL, &kWingR}) {
@@ -316,7 +329,7 @@ Rgba shipShader(double x, double y) {
         // Leading edge runs from the wing root (|x| 4.5, y 22) out to (|x| 25, y 40).
         const double lead = std::abs((ax - 4.5) * 18 - (y - 22) * 20.5) / std::hypot(20.5, 18.0);
         Rgba base = rgb(0.52, 0.58, 0.70);
-        if (ax > 21.5 && y > 40) base = rgb(0.88, 0.25, 0.20);  // wingtip markings
+        if (ax > 21.5 && y > 40) base = rgb(0.88, 0.25, 0.20);             // wingtip markings
         if (std::abs(ax - 15) < 0.4 && y > 33) base = scaled(base, 0.75);  // flap seam
         double shade = 0.75 + 0.15 * side - 0.012 * (y - 30);
         shade += 0.45 * (1 - smoothstep(0.3, 2.2, lead));
@@ -339,7 +352,9 @@ Rgba iconBackground(double x, double y) {
         const double b = 1 - smoothstep(0.0, 0.6 + hash01(gx, gy, 94), std::hypot(x - sx, y - sy));
         c = mix(c, rgb(0.9, 0.93, 1.0), b);
     }
-    if (r > 119) c = mix(c, rgb(0.30, 0.45, 0.85), smoothstep(119, 122, r) * (1 - smoothstep(122.5, 124, r)));
+    if (r > 119)
+        c = mix(c, rgb(0.30, 0.45, 0.85),
+                smoothstep(119, 122, r) * (1 - smoothstep(122.5, 124, r)));
     return c;
 }
 
@@ -389,7 +404,8 @@ int main(int argc, char** argv) {
         if (canvas.save(root / rel)) {
             std::printf("wrote %s\n", (root / rel).string().c_str());
         } else {
-            std::fprintf(stderr, "failed to write %s: %s\n", (root / rel).string().c_str(), SDL_GetError());
+            std::fprintf(stderr, "failed to write %s: %s\n", (root / rel).string().c_str(),
+                         SDL_GetError());
             ok = false;
         }
     };
