@@ -1,0 +1,44 @@
+# `make run` starts the game and `make test` runs every test; both install what they need first.
+BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: all run test bench assets package clean packages test-packages
+
+all: $(BUILD_DIR)/meteorkeys
+
+packages:
+	@scripts/install-packages.sh run
+
+test-packages:
+	@scripts/install-packages.sh test
+
+$(BUILD_DIR)/CMakeCache.txt: | packages
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(BUILD_DIR)/meteorkeys: packages $(BUILD_DIR)/CMakeCache.txt FORCE
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target meteorkeys
+
+# The game reads its assets relative to the working directory: run it from the repository root.
+run: $(BUILD_DIR)/meteorkeys
+	./$(BUILD_DIR)/meteorkeys
+
+test: test-packages
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DMETEORKEYS_SANITIZE=ON \
+	  -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target meteorkeys_tests
+	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+assets: packages $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target make_assets
+	./$(BUILD_DIR)/make_assets .
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+
+FORCE:

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a make target needs, when any are missing.
+# Usage: install-packages.sh run|test|package
+set -euo pipefail
+
+run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
+# The end-to-end tests run the real program under Xvfb on Mesa's OpenGL, with a window manager
+# for the desktop full-screen window, xdotool for key presses and ImageMagick for screenshots.
+test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
+               imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils desktop-file-utils
+               appstream dpkg-dev file)
+
+case "${1:-run}" in
+  run) wanted=("${run_packages[@]}") ;;
+  test|package) wanted=("${test_packages[@]}") ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

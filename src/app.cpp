@@ -1,0 +1,212 @@
+#include "app.h"
+
+#include "hud.h"
+#include "menu.h"
+#include "session.h"
+#include "typing.h"
+
+#include <SDL_image.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace meteorkeys {
+
+void resetApplicationState() {
+    applicationRunning = false;
+    mainMenu = false;
+    gameOver = false;
+}
+
+void resetAllState() {
+    resetTypingState();
+    resetSessionState();
+    resetMenuState();
+    resetHudState();
+    asteroidTexture.reset();
+    resetApplicationState();
+}
+
+void prepareRenderer(SDL_Renderer* renderer) {
+    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
+}
+
+bool dispatchKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            if (mainMenu) {
+                applicationRunning = false;
+            } else {
+                handleEscape();
+            }
+            return true;
+        case SDLK_BACKSPACE:
+            handleBackspace();
+            return true;
+        case SDLK_UP:
+        case SDLK_DOWN:
+            if (mainMenu) {
+                toggleMenuSelection();
+            }
+            return true;
+        case SDLK_RETURN:
+            if (mainMenu) {
+                activateMenuItem();
+            }
+            return true;
+        default:
+            break;
+    }
+    // Game over takes one other key per frame and drops it; the rest waits in the queue.
+    if (gameOver) {
+        return false;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) {
+        handleLetter(key);
+    }
+    return true;
+}
+
+void handleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            applicationRunning = false;
+        } else if (event.type == SDL_KEYDOWN) {
+            // Auto-repeats count as presses and modifiers are not looked at.
+            if (!dispatchKey(event.key.keysym.sym)) {
+                return;
+            }
+        }
+    }
+}
+
+Application NewApplication() {
+    Application application;
+    application.background1 = NewBackground(100, 1, 1, 0.2f);
+    application.background2 = NewBackground(10, 1, 1, 0.3f);
+    application.background3 = NewBackground(1, 4, 4, 0.4f);
+    return application;
+}
+
+void Application::Frame(std::uint32_t now) {
+    Advance(now);
+    Render();
+}
+
+void Application::Advance(std::uint32_t now) {
+    // Unsigned subtraction keeps the delta right across the counter's wrap.
+    deltaTime = static_cast<float>(static_cast<std::uint32_t>(now - lastTime));
+    lastTime = now;
+
+    handleEvents();
+
+    if (!gameOver) {
+        background1.Update(deltaTime);
+        background2.Update(deltaTime);
+        background3.Update(deltaTime);
+    }
+    if (!mainMenu && !gameOver && currentPlayer && currentGame) {
+        currentPlayer->Update(deltaTime);
+        currentGame->Update(deltaTime);
+    }
+}
+
+void Application::Render() {
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    background1.Draw(applicationRenderer);
+    background2.Draw(applicationRenderer);
+    background3.Draw(applicationRenderer);
+    if (mainMenu) {
+        drawMainMenu();
+    } else {
+        if (currentPlayer) {
+            currentPlayer->Draw(applicationRenderer);
+        }
+        if (currentGame) {
+            currentGame->Draw(applicationRenderer);
+        }
+        drawLevel(deltaTime);
+        drawGameOver();
+        drawHUD();
+        drawCurrentWord();
+    }
+    SDL_RenderPresent(applicationRenderer);
+}
+
+namespace {
+
+// SDL, SDL_image and SDL_ttf for the lifetime of this object; their results are not checked
+// here because a failed start shows up when the window is created.
+struct Libraries {
+    Libraries() {
+        SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
+                 SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+        IMG_Init(IMG_INIT_PNG);
+        TTF_Init();
+    }
+    ~Libraries() {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+    Libraries(const Libraries&) = delete;
+    Libraries& operator=(const Libraries&) = delete;
+};
+
+// Publishes the renderer for the run and, on the way out, makes every object that holds a
+// texture or a font let go of it while the renderer and the libraries still exist.
+struct RendererBinding {
+    explicit RendererBinding(SDL_Renderer* renderer) { applicationRenderer = renderer; }
+    ~RendererBinding() {
+        resetAllState();
+        applicationRenderer = nullptr;
+    }
+    RendererBinding(const RendererBinding&) = delete;
+    RendererBinding& operator=(const RendererBinding&) = delete;
+};
+
+std::uint64_t wallClockNanoseconds() {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count());
+}
+
+}  // namespace
+
+int run() {
+    seedRandom(wallClockNanoseconds());
+    try {
+        // Declaration order is teardown order, reversed: state, renderer, window, libraries.
+        const Libraries libraries;
+        const WindowPtr window(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
+                                                SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
+                                                ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP));
+        if (!window) {
+            throw FatalError("cannot create the window", SDL_GetError());
+        }
+        const RendererPtr renderer(
+            SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+        if (!renderer) {
+            throw FatalError("cannot create an accelerated renderer", SDL_GetError());
+        }
+        prepareRenderer(renderer.get());
+        const RendererBinding binding(renderer.get());
+
+        Application application = NewApplication();
+        createMainMenu();
+        application.lastTime = SDL_GetTicks();
+        mainMenu = true;
+        applicationRunning = true;
+        while (applicationRunning) {
+            application.Frame(SDL_GetTicks());
+        }
+        return 0;
+    } catch (const FatalError& error) {
+        std::cerr << "meteorkeys: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace meteorkeys

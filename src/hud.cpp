@@ -1,0 +1,89 @@
+#include "hud.h"
+
+#include "app.h"
+#include "session.h"
+#include "text.h"
+#include "typing.h"
+
+namespace meteorkeys {
+
+namespace {
+constexpr SDL_Color currentWordTextColor{238, 232, 213, 255};
+constexpr SDL_Color currentWordFrameColor{38, 139, 210, 255};
+constexpr SDL_Color currentWordBackgroundColor{0, 43, 54, 255};
+
+void drawIfPresent(const std::optional<Text>& label, std::int32_t x, std::int32_t y) {
+    if (label) {
+        label->Draw(applicationRenderer, x, y);
+    }
+}
+
+std::int32_t widthOf(const std::optional<Text>& label) { return label ? label->Width() : 0; }
+std::int32_t heightOf(const std::optional<Text>& label) { return label ? label->Height() : 0; }
+}  // namespace
+
+void resetHudState() {
+    currentWordTexture.reset();
+    currentWordTextureWidth = 0;
+    currentWordTextureHeight = 0;
+}
+
+void drawLevel(float deltaTime) {
+    if (levelTimeLeft <= 0.0f) {
+        return;
+    }
+    drawIfPresent(overlayLevel, ScreenWidth / 2 - widthOf(overlayLevel) / 2,
+                  ScreenHeight / 3 - heightOf(overlayLevel) / 2);
+    // Not clamped: the frame in which the time runs out still shows the overlay.
+    levelTimeLeft -= deltaTime;
+}
+
+void drawGameOver() {
+    if (!gameOver) {
+        return;
+    }
+    const std::int32_t top = ScreenHeight / 3 - heightOf(overlayGameOver) / 2;
+    drawIfPresent(overlayGameOver, ScreenWidth / 2 - widthOf(overlayGameOver) / 2, top);
+    drawIfPresent(overlayScore, ScreenWidth / 2 - widthOf(overlayScore) / 2,
+                  ScreenHeight / 3 - heightOf(overlayScore) / 2 + heightOf(overlayGameOver) + 64);
+}
+
+void drawHUD() {
+    const std::int32_t scoreHeight = heightOf(hudScore);
+    drawIfPresent(hudEarth, ScreenWidth - widthOf(hudEarth) - hudMarginRight,
+                  ScreenHeight - heightOf(hudEarth) - hudMarginBottom - scoreHeight);
+    drawIfPresent(hudScore, ScreenWidth - widthOf(hudScore) - hudMarginRight,
+                  ScreenHeight - scoreHeight - hudMarginBottom);
+}
+
+void updateCurrentWordTexture() {
+    updateFontTexture(currentWord + "_", currentWordFont.get(), currentWordTexture,
+                      currentWordTextureWidth, currentWordTextureHeight, currentWordTextColor);
+}
+
+void drawCurrentWord() {
+    const SDL_Rect background{ScreenWidth / 2 - currentWordWidth / 2 - currentWordPadding,
+                              ScreenHeight - currentWordHeight - currentWordPadding -
+                                  currentWordMargin,
+                              currentWordWidth + 2 * currentWordPadding,
+                              currentWordHeight + 2 * currentWordPadding};
+    const SDL_Rect frame{background.x - currentWordBorder, background.y - currentWordBorder,
+                         background.w + 2 * currentWordBorder,
+                         background.h + 2 * currentWordBorder};
+    SDL_SetRenderDrawColor(applicationRenderer, currentWordFrameColor.r, currentWordFrameColor.g,
+                           currentWordFrameColor.b, currentWordFrameColor.a);
+    SDL_RenderFillRect(applicationRenderer, &frame);
+    SDL_SetRenderDrawColor(applicationRenderer, currentWordBackgroundColor.r,
+                           currentWordBackgroundColor.g, currentWordBackgroundColor.b,
+                           currentWordBackgroundColor.a);
+    SDL_RenderFillRect(applicationRenderer, &background);
+    if (!currentWordTexture) {
+        return;
+    }
+    // Unscaled and unclipped: a long word runs past the right edge of the box.
+    const SDL_Rect text{background.x + currentWordPadding, background.y + currentWordPadding,
+                        currentWordTextureWidth, currentWordTextureHeight};
+    SDL_RenderCopy(applicationRenderer, currentWordTexture.get(), nullptr, &text);
+}
+
+}  // namespace meteorkeys

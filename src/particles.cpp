@@ -1,0 +1,281 @@
+#include "particles.h"
+
+#include <algorithm>
+#include <array>
+
+namespace meteorkeys {
+
+void Particle::Reset() {
+    alive = true;
+    timeLeft = aliveTime;
+    currentX = originX;
+    currentY = originY;
+}
+
+void Particle::Update(float deltaTime) {
+    if (!alive) {
+        return;
+    }
+    timeLeft = timeLeft - deltaTime;
+    // Zero left counts as expired, and the expiring step does not move the square.
+    if (timeLeft <= 0.0f) {
+        alive = false;
+        return;
+    }
+    currentX = currentX + velocityX * deltaTime;
+    currentY = currentY + velocityY * deltaTime;
+}
+
+void Particle::Draw(SDL_Renderer* renderer) {
+    rectangle.x = static_cast<std::int32_t>(currentX);
+    rectangle.y = static_cast<std::int32_t>(currentY);
+    SDL_SetRenderDrawColor(renderer, red, green, blue, 255);
+    SDL_RenderFillRect(renderer, &rectangle);
+}
+
+namespace {
+
+// Draws the (alive, when asked) particles of one single-coloured list. Opaque squares of one
+// colour give the same pixels in any order, so they go to the renderer in a few batched calls
+// instead of two calls each, which is what keeps software OpenGL drivers fast.
+void drawSquares(SDL_Renderer* renderer, std::vector<Particle>& particles, bool onlyAlive) {
+    if (particles.empty()) {
+        return;
+    }
+    const Particle& first = particles.front();
+    SDL_SetRenderDrawColor(renderer, first.red, first.green, first.blue, 255);
+    std::array<SDL_Rect, 512> batch;
+    std::size_t count = 0;
+    for (Particle& particle : particles) {
+        if (onlyAlive && !particle.alive) {
+            continue;
+        }
+        particle.rectangle.x = static_cast<std::int32_t>(particle.currentX);
+        particle.rectangle.y = static_cast<std::int32_t>(particle.currentY);
+        batch[count++] = particle.rectangle;
+        if (count == batch.size()) {
+            SDL_RenderFillRects(renderer, batch.data(), static_cast<int>(count));
+            count = 0;
+        }
+    }
+    if (count > 0) {
+        SDL_RenderFillRects(renderer, batch.data(), static_cast<int>(count));
+    }
+}
+
+}  // namespace
+
+namespace beam {
+
+Particle newParticle(float x, float y, float minAlive, float maxAlive, std::uint8_t red,
+                     std::uint8_t green, std::uint8_t blue) {
+    // Three draws in this order: start x, start y, lifetime.
+    const float particleX = x + static_cast<float>(random(jetBeamParticleEffectWidth));
+    const float particleY = y + static_cast<float>(random(jetBeamParticleEffectHeight));
+    const auto spread = static_cast<std::int64_t>(maxAlive - minAlive);
+    const float aliveTime = minAlive + static_cast<float>(random(spread));
+
+    Particle particle;
+    particle.rectangle =
+        SDL_Rect{0, 0, jetBeamParticleEffectParticleWidth, jetBeamParticleEffectParticleHeight};
+    particle.alive = true;
+    particle.aliveTime = aliveTime;
+    particle.timeLeft = aliveTime;
+    particle.red = red;
+    particle.green = green;
+    particle.blue = blue;
+    particle.originX = particleX;
+    particle.currentX = particleX;
+    particle.originY = particleY;
+    particle.currentY = particleY;
+    particle.velocityX = jetBeamParticleEffectParticleVelocityX;
+    particle.velocityY = jetBeamParticleEffectParticleVelocityY;
+    return particle;
+}
+
+Particle newYellowParticle(float x, float y) {
+    return newParticle(x, y, jetBeamParticleEffectYellowParticleMinAliveTime,
+                       jetBeamParticleEffectYellowParticleMaxAliveTime,
+                       jetBeamParticleEffectYellowParticleRed,
+                       jetBeamParticleEffectYellowParticleGreen,
+                       jetBeamParticleEffectYellowParticleBlue);
+}
+
+Particle newOrangeParticle(float x, float y) {
+    return newParticle(x, y, jetBeamParticleEffectOrangeParticleMinAliveTime,
+                       jetBeamParticleEffectOrangeParticleMaxAliveTime,
+                       jetBeamParticleEffectOrangeParticleRed,
+                       jetBeamParticleEffectOrangeParticleGreen,
+                       jetBeamParticleEffectOrangeParticleBlue);
+}
+
+// An expired beam particle restarts in the same update; the overshoot is dropped, so the
+// beam from outside never has a dead particle.
+void updateParticle(Particle& particle, float deltaTime) {
+    particle.Update(deltaTime);
+    if (!particle.IsAlive()) {
+        particle.Reset();
+    }
+}
+
+}  // namespace beam
+
+JetBeamParticleEffect NewJetBeamParticleEffect(float x, float y) {
+    JetBeamParticleEffect effect;
+    effect.originX = x;
+    effect.originY = y;
+    effect.yellowParticles.reserve(jetBeamParticleEffectYellowParticles);
+    effect.orangeParticles.reserve(jetBeamParticleEffectOrangeParticles);
+    for (std::int64_t i = 0; i < jetBeamParticleEffectYellowParticles; ++i) {
+        effect.yellowParticles.push_back(beam::newYellowParticle(effect.originX, effect.originY));
+    }
+    for (std::int64_t i = 0; i < jetBeamParticleEffectOrangeParticles; ++i) {
+        effect.orangeParticles.push_back(beam::newOrangeParticle(effect.originX, effect.originY));
+    }
+    return effect;
+}
+
+void JetBeamParticleEffect::Update(float deltaTime) {
+    for (Particle& particle : yellowParticles) {
+        beam::updateParticle(particle, deltaTime);
+    }
+    for (Particle& particle : orangeParticles) {
+        beam::updateParticle(particle, deltaTime);
+    }
+}
+
+void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
+    // Yellow over orange.
+    drawSquares(renderer, orangeParticles, false);
+    drawSquares(renderer, yellowParticles, false);
+}
+
+namespace burst {
+
+// Scatter and speed are whole numbers: positions in pixels, speeds in hundredths of a pixel per
+// millisecond, each range stopping one short of its upper bound.
+float randomPosition(std::int64_t min, std::int64_t max) {
+    return static_cast<float>(random(max - min) + min);
+}
+
+float randomVelocity(std::int64_t min, std::int64_t max) {
+    return static_cast<float>(random(max - min) + min) / 100.0f;
+}
+
+// Truncation towards zero of the float bounds makes the scatter one position narrower when
+// the centre is a fraction strictly between -16 and 16; that is how the burst has always spread.
+Particle newParticle(float x, float y) {
+    const auto left = static_cast<std::int64_t>(x - 16.0f);
+    const auto right = static_cast<std::int64_t>(x + 16.0f);
+    const float startX = randomPosition(left, right);
+    const auto top = static_cast<std::int64_t>(y - 16.0f);
+    const auto bottom = static_cast<std::int64_t>(y + 16.0f);
+    const float startY = randomPosition(top, bottom);
+
+    Particle particle;
+    particle.alive = true;
+    particle.originX = startX;
+    particle.currentX = startX;
+    particle.originY = startY;
+    particle.currentY = startY;
+    return particle;
+}
+
+Particle newColouredParticle(float x, float y, float aliveTime, std::uint8_t red,
+                                      std::uint8_t green, std::uint8_t blue,
+                                      std::int64_t minVelocity, std::int64_t maxVelocity) {
+    Particle particle = newParticle(x, y);
+    particle.rectangle.w = explosionParticleEffectParticleWidth;
+    particle.rectangle.h = explosionParticleEffectParticleHeight;
+    particle.aliveTime = aliveTime;
+    particle.timeLeft = aliveTime;
+    particle.red = red;
+    particle.green = green;
+    particle.blue = blue;
+    // x before y: independent axes make the cloud spread as a square.
+    particle.velocityX = randomVelocity(minVelocity, maxVelocity);
+    particle.velocityY = randomVelocity(minVelocity, maxVelocity);
+    return particle;
+}
+
+Particle newWhiteParticle(float x, float y) {
+    return newColouredParticle(
+        x, y, explosionParticleEffectWhiteParticleAliveTime,
+        explosionParticleEffectWhiteParticleRed, explosionParticleEffectWhiteParticleGreen,
+        explosionParticleEffectWhiteParticleBlue, explosionParticleEffectWhiteParticleMinVelocity,
+        explosionParticleEffectWhiteParticleMaxVelocity);
+}
+
+Particle newYellowParticle(float x, float y) {
+    return newColouredParticle(
+        x, y, explosionParticleEffectYellowParticleAliveTime,
+        explosionParticleEffectYellowParticleRed, explosionParticleEffectYellowParticleGreen,
+        explosionParticleEffectYellowParticleBlue,
+        explosionParticleEffectYellowParticleMinVelocity,
+        explosionParticleEffectYellowParticleMaxVelocity);
+}
+
+Particle newOrangeParticle(float x, float y) {
+    return newColouredParticle(
+        x, y, explosionParticleEffectOrangeParticleAliveTime,
+        explosionParticleEffectOrangeParticleRed, explosionParticleEffectOrangeParticleGreen,
+        explosionParticleEffectOrangeParticleBlue,
+        explosionParticleEffectOrangeParticleMinVelocity,
+        explosionParticleEffectOrangeParticleMaxVelocity);
+}
+
+template <typename MakeParticle>
+std::vector<Particle> makeParticles(std::int64_t count, float x, float y, MakeParticle make) {
+    std::vector<Particle> particles;
+    particles.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        particles.push_back(make(x, y));
+    }
+    return particles;
+}
+
+void updateAlive(std::vector<Particle>& particles, float deltaTime) {
+    for (Particle& particle : particles) {
+        particle.Update(deltaTime);  // a dead particle ignores the update
+    }
+}
+
+}  // namespace burst
+
+ExplosionParticleEffect NewExplosionParticleEffect(float x, float y) {
+    const float centreX = x + 32.0f;
+    const float centreY = y + 32.0f;
+    ExplosionParticleEffect explosion;
+    explosion.whiteParticles = burst::makeParticles(explosionParticleEffectWhiteParticles, centreX,
+                                             centreY, burst::newWhiteParticle);
+    explosion.yellowParticles = burst::makeParticles(explosionParticleEffectYellowParticles, centreX,
+                                              centreY, burst::newYellowParticle);
+    explosion.orangeParticles = burst::makeParticles(explosionParticleEffectOrangeParticles, centreX,
+                                              centreY, burst::newOrangeParticle);
+    explosion.timeLeft = std::max({explosionParticleEffectWhiteParticleAliveTime,
+                                   explosionParticleEffectYellowParticleAliveTime,
+                                   explosionParticleEffectOrangeParticleAliveTime});
+    return explosion;
+}
+
+void ExplosionParticleEffect::Update(float deltaTime) {
+    if (IsExpired()) {
+        return;
+    }
+    timeLeft = timeLeft - deltaTime;
+    burst::updateAlive(whiteParticles, deltaTime);
+    burst::updateAlive(yellowParticles, deltaTime);
+    burst::updateAlive(orangeParticles, deltaTime);
+}
+
+void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
+    if (IsExpired()) {
+        return;
+    }
+    // White on top of yellow on top of orange.
+    drawSquares(renderer, orangeParticles, true);
+    drawSquares(renderer, yellowParticles, true);
+    drawSquares(renderer, whiteParticles, true);
+}
+
+}  // namespace meteorkeys
