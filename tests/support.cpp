@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 bool operator==(const SDL_Color& a, const SDL_Color& b) {
@@ -86,6 +87,38 @@ int SoftwareScreen::countPixels(SDL_Rect area, SDL_Color color) const {
         }
     }
     return count;
+}
+
+SDL_Rect SoftwareScreen::litBounds(SDL_Rect area) const {
+    SDL_RenderFlush(renderer_.get());
+    const int x0 = std::max(area.x, 0);
+    const int y0 = std::max(area.y, 0);
+    const int x1 = std::min(area.x + area.w, surface_->w);
+    const int y1 = std::min(area.y + area.h, surface_->h);
+    int left = x1;
+    int top = y1;
+    int right = x0 - 1;
+    int bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
+        for (int x = x0; x < x1; ++x) {
+            std::uint8_t r = 0;
+            std::uint8_t g = 0;
+            std::uint8_t b = 0;
+            SDL_GetRGB(row[x], surface_->format, &r, &g, &b);
+            if (r != 0 || g != 0 || b != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < left) {
+        return SDL_Rect{area.x, area.y, 0, 0};
+    }
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 SurfacePtr SoftwareScreen::snapshot() const {
