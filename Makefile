@@ -38,6 +38,14 @@ assets: packages $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target make_assets
 	./$(BUILD_DIR)/make_assets .
 
+# Builds the Debian package meteorkeys_<version>_<arch>.deb into $(BUILD_DIR); install it
+# with `sudo apt install ./$(BUILD_DIR)/meteorkeys_*.deb`. dpkg-shlibdeps finds the dependencies.
+package:
+	@scripts/install-packages.sh package
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
 
