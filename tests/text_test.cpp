@@ -1,0 +1,268 @@
+#include "support.h"
+
+#include "session.h"
+#include "text.h"
+
+#include <string>
+
+namespace meteorkeys::testing {
+namespace {
+
+constexpr SDL_Color white{255, 255, 255, 255};
+
+class TextTest : public GameTest {
+protected:
+    static Text label(int size = 42) { return NewText(fontPath, size); }
+
+    // A texture that has been through an Update is fresh: its colour modulation is the default.
+    // Tinting the current texture marks it, so a later look tells whether it was replaced.
+    static void mark(SDL_Texture* texture) { ASSERT_EQ(SDL_SetTextureColorMod(texture, 1, 2, 3), 0); }
+    static bool isMarked(SDL_Texture* texture) {
+        Uint8 r = 0;
+        Uint8 g = 0;
+        Uint8 b = 0;
+        SDL_GetTextureColorMod(texture, &r, &g, &b);
+        return r == 1 && g == 2 && b == 3;
+    }
+
+    static SDL_Point textureSize(SDL_Texture* texture) {
+        SDL_Point size{-1, -1};
+        SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
+        return size;
+    }
+
+    // The box of the ink SDL_ttf puts down for `content`, relative to the surface's corner.
+    static SDL_Rect inkOf(TTF_Font* font, const std::string& content) {
+        const SurfacePtr surface = renderBlended(font, content, white);
+        if (!surface) {
+            ADD_FAILURE() << "cannot render \"" << content << "\": " << TTF_GetError();
+            return {};
+        }
+        SDL_LockSurface(surface.get());
+        int left = surface->w;
+        int top = surface->h;
+        int right = -1;
+        int bottom = -1;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                Uint8 r = 0;
+                Uint8 g = 0;
+                Uint8 b = 0;
+                Uint8 a = 0;
+                SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+                if (a != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        SDL_UnlockSurface(surface.get());
+        return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+};
+
+TEST_F(TextTest, LabelNeverUpdatedDrawsNothingAndMeasuresNothing) {
+    const Text text = label();
+    EXPECT_EQ(text.Width(), 0);
+    EXPECT_EQ(text.Height(), 0);
+    EXPECT_EQ(text.texture, nullptr);
+    text.Draw(applicationRenderer, 100, 100);
+    EXPECT_EQ(screen().litBounds().w, 0);
+}
+
+TEST_F(TextTest, EveryLabelOpensItsOwnFont) {
+    const Text a = label(42);
+    const Text b = label(42);
+    ASSERT_NE(a.font, nullptr);
+    ASSERT_NE(b.font, nullptr);
+    EXPECT_NE(a.font.get(), b.font.get());
+}
+
+TEST_F(TextTest, UpdatedLabelDrawsWhiteInkAtItsPlaceUnscaled) {
+    Text text = label();
+    text.Update("Meteorkeys", applicationRenderer);
+    int measuredWidth = 0;
+    int measuredHeight = 0;
+    ASSERT_EQ(TTF_SizeUTF8(text.font.get(), "Meteorkeys", &measuredWidth, &measuredHeight), 0);
+    EXPECT_EQ(text.Width(), measuredWidth);
+    EXPECT_EQ(text.Height(), measuredHeight);
+    ASSERT_NE(text.texture, nullptr);
+    const SDL_Point size = textureSize(text.texture.get());
+    EXPECT_EQ(size.x, text.Width());
+    EXPECT_EQ(size.y, text.Height());
+
+    text.Draw(applicationRenderer, 300, 200);
+
+    const SDL_Rect ink = inkOf(text.font.get(), "Meteorkeys");
+    const SDL_Rect lit = screen().litBounds();
+    EXPECT_EQ(lit.x, 300 + ink.x);
+    EXPECT_EQ(lit.y, 200 + ink.y);
+    EXPECT_EQ(lit.w, ink.w) << "the label is drawn at its own size";
+    EXPECT_EQ(lit.h, ink.h) << "the label is drawn at its own size";
+    // The stems of the letters are solid white; every lit pixel is a grey level of white.
+    EXPECT_GT(screen().countPixels(lit, white), 50);
+    for (int y = lit.y; y < lit.y + lit.h; ++y) {
+        for (int x = lit.x; x < lit.x + lit.w; ++x) {
+            const SDL_Color c = screen().pixel(x, y);
+            ASSERT_TRUE(c.r == c.g && c.g == c.b) << "coloured ink at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST_F(TextTest, SdlTtfRefusesToRenderAnEmptyString) {
+    const Text text = label();
+    EXPECT_EQ(renderBlended(text.font.get(), "", white), nullptr)
+        << "the failing-render tests below rely on this";
+}
+
+TEST_F(TextTest, FailedRenderKeepsThePreviousTextureAndSize) {
+    Text text = label();
+    text.Update("Quit", applicationRenderer);
+    SDL_Texture* const before = text.texture.get();
+    const std::int32_t width = text.Width();
+    const std::int32_t height = text.Height();
+    const std::int64_t textures = liveTextureCount();
+    mark(before);
+
+    text.Update("", applicationRenderer);
+
+    EXPECT_EQ(text.texture.get(), before);
+    EXPECT_TRUE(isMarked(text.texture.get())) << "the old texture is kept, not re-rendered";
+    EXPECT_EQ(text.Width(), width);
+    EXPECT_EQ(text.Height(), height);
+    EXPECT_EQ(liveTextureCount(), textures);
+    SDL_SetTextureColorMod(text.texture.get(), 255, 255, 255);
+    text.Draw(applicationRenderer, 10, 10);
+    EXPECT_EQ(screen().litBounds().w, inkOf(text.font.get(), "Quit").w) << "still shows \"Quit\"";
+}
+
+TEST_F(TextTest, FailedTextureCreationLeavesTheLabelInvisibleWithTheNewSize) {
+    Text text = label();
+    text.Update("Quit", applicationRenderer);
+    const std::int64_t textures = liveTextureCount();
+    int newWidth = 0;
+    int newHeight = 0;
+    ASSERT_EQ(TTF_SizeUTF8(text.font.get(), "* New Game *", &newWidth, &newHeight), 0);
+
+    // No renderer: SDL renders the string but cannot make a texture of it.
+    text.Update("* New Game *", nullptr);
+
+    EXPECT_EQ(text.texture, nullptr);
+    EXPECT_EQ(text.Width(), newWidth);
+    EXPECT_EQ(text.Height(), newHeight);
+    EXPECT_EQ(liveTextureCount(), textures - 1) << "the old texture is released";
+    text.Draw(applicationRenderer, 10, 10);
+    EXPECT_EQ(screen().litBounds().w, 0);
+
+    text.Update("* New Game *", applicationRenderer);
+    ASSERT_NE(text.texture, nullptr) << "the next good update makes the label visible again";
+    text.Draw(applicationRenderer, 10, 10);
+    EXPECT_EQ(screen().litBounds().w, inkOf(text.font.get(), "* New Game *").w);
+}
+
+TEST_F(TextTest, UpdateWithTheSameContentRendersANewTexture) {
+    Text text = label();
+    text.Update("New Game", applicationRenderer);
+    const std::int64_t textures = liveTextureCount();
+    SDL_Texture* const before = text.texture.get();
+    mark(before);
+
+    text.Update("New Game", applicationRenderer);
+
+    ASSERT_NE(text.texture, nullptr);
+    EXPECT_FALSE(isMarked(text.texture.get())) << "the texture was not rendered again";
+    EXPECT_EQ(liveTextureCount(), textures) << "the old texture is released when replaced";
+}
+
+TEST_F(TextTest, LabelWithAMissingFontIsFatalAndNamesThePath) {
+    try {
+        NewText("resources/font/NoSuchFace.ttf", 42);
+        FAIL() << "a missing font must be fatal";
+    } catch (const FatalError& error) {
+        EXPECT_NE(std::string(error.what()).find("resources/font/NoSuchFace.ttf"), std::string::npos)
+            << error.what();
+    }
+}
+
+class FontTextureTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        font = openFont(fontPath, currentWordFontSize);
+    }
+    void TearDown() override {
+        slot.reset();
+        font.reset();
+        TextTest::TearDown();
+    }
+
+    FontPtr font;
+    TexturePtr slot;
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+};
+
+TEST_F(FontTextureTest, RendersInTheGivenColourOnTheApplicationRenderer) {
+    const SDL_Color green{133, 153, 0, 255};
+    const std::int64_t textures = liveTextureCount();
+    updateFontTexture("typed_", font.get(), slot, width, height, green);
+
+    ASSERT_NE(slot, nullptr);
+    int measuredWidth = 0;
+    int measuredHeight = 0;
+    TTF_SizeUTF8(font.get(), "typed_", &measuredWidth, &measuredHeight);
+    EXPECT_EQ(width, measuredWidth);
+    EXPECT_EQ(height, measuredHeight);
+    EXPECT_EQ(liveTextureCount(), textures + 1);
+    const SDL_Rect destination{50, 60, width, height};
+    ASSERT_EQ(SDL_RenderCopy(applicationRenderer, slot.get(), nullptr, &destination), 0)
+        << "the texture belongs to the application's renderer: " << SDL_GetError();
+    EXPECT_GT(screen().countPixels(destination, green), 20);
+    EXPECT_EQ(screen().countPixels(destination, white), 0);
+}
+
+TEST_F(FontTextureTest, EachCallReplacesTheTexture) {
+    updateFontTexture("a_", font.get(), slot, width, height, white);
+    const std::int64_t textures = liveTextureCount();
+    mark(slot.get());
+    updateFontTexture("a_", font.get(), slot, width, height, white);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_FALSE(isMarked(slot.get()));
+    EXPECT_EQ(liveTextureCount(), textures);
+}
+
+TEST_F(FontTextureTest, FailedRenderEmptiesTheSlots) {
+    updateFontTexture("abc_", font.get(), slot, width, height, white);
+    ASSERT_NE(slot, nullptr);
+    const std::int64_t textures = liveTextureCount();
+
+    updateFontTexture("", font.get(), slot, width, height, white);
+
+    EXPECT_EQ(slot, nullptr) << "the previous texture is gone, not kept";
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(liveTextureCount(), textures - 1);
+}
+
+TEST_F(FontTextureTest, FailedTextureCreationEmptiesTheSlots) {
+    updateFontTexture("abc_", font.get(), slot, width, height, white);
+    ASSERT_NE(slot, nullptr);
+    const std::int64_t textures = liveTextureCount();
+
+    SDL_Renderer* const renderer = applicationRenderer;
+    applicationRenderer = nullptr;
+    updateFontTexture("abcd_", font.get(), slot, width, height, white);
+    applicationRenderer = renderer;
+
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(liveTextureCount(), textures - 1);
+}
+
+}  // namespace
+}  // namespace meteorkeys::testing
