@@ -1,0 +1,154 @@
+# Shared by the end-to-end scripts that play the game: starting the real program under the X
+# server of xvfb-run, pressing keys with xdotool, following its standard output and reading
+# pixels back from screenshots. Sourced, not run; it is not a test of its own.
+# Expects: $binary, $root, and a scratch directory in $scratch.
+
+program=""
+window=""
+log="$scratch/stdout"
+errors="$scratch/stderr"
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+stopProgram() {
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+    kill -9 "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+  fi
+  program=""
+}
+
+# Starts the game from the repository root, its standard output going to a file: the C library
+# buffers a file fully, so the lines show up while the game runs only if it writes each one out.
+startProgram() {
+  (cd "$root" && exec "$binary") >"$log" 2>"$errors" &
+  program=$!
+  local deadline=$((SECONDS + 20))
+  while [ -z "$window" ] && kill -0 "$program" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.2
+    window=$(xdotool search --pid "$program" --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
+  done
+  if [ -z "$window" ]; then
+    echo "FAIL: no window came up: $(head -c 400 "$errors")" >&2
+    exit 1
+  fi
+  sleep 0.3
+  # Nothing gives the window focus without a window manager.
+  xdotool windowfocus "$window" >/dev/null 2>&1 || true
+}
+
+# One key press through the X server, as a player's.
+press() {
+  xdotool key "$1" >/dev/null 2>&1 || true
+}
+
+lineCount() {
+  wc -l <"$log"
+}
+
+# Waits up to $2 milliseconds for the log to grow beyond $1 lines; prints the first new line, or
+# nothing when none came.
+newLineAfter() {
+  local count=$1 deadline
+  deadline=$(($(date +%s%N) / 1000000 + $2))
+  while [ "$(lineCount)" -le "$count" ]; do
+    if [ "$(($(date +%s%N) / 1000000))" -ge "$deadline" ]; then
+      return 0
+    fi
+    sleep 0.02
+  done
+  sed -n "$((count + 1))p" "$log"
+}
+
+# A screenshot of the whole X screen as raw RGB bytes, 1920 x 1080, three bytes a pixel.
+screenshot() {
+  import -window root -depth 8 "rgb:$1"
+}
+
+# The colour of one pixel of a screenshot, as "r,g,b".
+pixelAt() {
+  od -An -tu1 -v -j $(((${3} * 1920 + ${2}) * 3)) -N 3 "$1" | awk '{ printf "%s,%s,%s", $1, $2, $3 }'
+}
+
+# How many pixels of a screenshot area have exactly one colour, given as RRGGBB.
+countColour() {
+  local file=$1 x=$2 y=$3 w=$4 h=$5 hex=$6
+  convert -size 1920x1080 -depth 8 "rgb:$file" -crop "${w}x${h}+${x}+${y}" +repage txt:- |
+    grep -c -i "#${hex} " || true
+}
+
+# The typed-word box stands at (779, 1021, 362, 49): a one-pixel frame in (38, 139, 210) around
+# a (0, 43, 54) background.
+checkTypedWordBox() {
+  local shot=$1 what=$2 x y colour
+  # Corners and edge middles of the frame, then corners of the background inside it.
+  while read -r x y expected; do
+    colour=$(pixelAt "$shot" "$x" "$y")
+    if [ "$colour" != "$expected" ]; then
+      fail "$what: typed-word box at ($x, $y) is ($colour), not ($expected)"
+    fi
+  done <<'POINTS'
+779 1021 38,139,210
+1140 1021 38,139,210
+779 1069 38,139,210
+1140 1069 38,139,210
+960 1021 38,139,210
+960 1069 38,139,210
+779 1045 38,139,210
+1140 1045 38,139,210
+780 1022 0,43,54
+1139 1022 0,43,54
+780 1068 0,43,54
+1139 1068 0,43,54
+POINTS
+  # Just outside the frame's corners there is sky, not frame.
+  for x in "778 1020" "1141 1020" "778 1070" "1141 1070"; do
+    # shellcheck disable=SC2086
+    colour=$(pixelAt "$shot" $x)
+    if [ "$colour" = "38,139,210" ]; then
+      fail "$what: the box frame reaches ($x), outside its place"
+    fi
+  done
+}
+
+# White HUD text in the bottom-right corner; a few stars can be white too, text is far more.
+hudWhitePixels() {
+  countColour "$1" 1500 960 420 120 FFFFFF
+}
+
+# Waits for the program to end by itself; sets `status`, or "hang" after killing it.
+status=""
+waitForExit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      stopProgram
+      status=hang
+      return
+    fi
+    sleep 0.1
+  done
+  status=0
+  wait "$program" || status=$?
+  program=""
+}
+
+# Return on "New Game" until the game view shows (the first key may come before SDL listens).
+startGameFromMenu() {
+  local deadline=$((SECONDS + 15)) shot="$scratch/start.rgb"
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    press Return
+    sleep 0.4
+    screenshot "$shot"
+    if [ "$(pixelAt "$shot" 779 1021)" = "38,139,210" ]; then
+      return 0
+    fi
+    xdotool windowfocus "$window" >/dev/null 2>&1 || true
+  done
+  fail "Return on \"New Game\" did not start a game"
+  exit 1
+}

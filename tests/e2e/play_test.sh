@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Plays the real game with key presses only: starts a game, waits for asteroids, finds a
+# target's word one letter at a time from the game's word list (a first letter that matches
+# nothing and a wrong next letter are both ignored, and every accepted letter writes a line),
+# completes it, checks the typed-word box and the HUD on a screenshot, then leaves with Escape
+# to the menu and quits with Escape, expecting status 0.
+# Usage: play_test.sh <meteorkeys-binary> <repository-root>
+set -euo pipefail
+
+binary=$(realpath "$1")
+root=$(realpath "$2")
+
+if [ -z "${METEORKEYS_PLAY_INNER:-}" ]; then
+  export METEORKEYS_PLAY_INNER=1
+  exec timeout 100 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root"
+fi
+
+scratch=$(mktemp -d)
+# shellcheck source=tests/e2e/play_lib.sh
+source "$(dirname "$0")/play_lib.sh"
+trap 'stopProgram; rm -rf "$scratch"' EXIT
+
+# The words asteroids can carry.
+words=(car eat fat gun hug net put war five four nine bear food last fast port door seven eight
+  right smite queue smart smear dance blast eleven twelve tought bought trench cought faster answer
+  slower monster bouncer assault message corrupt acquire explodes contains tailoring sacrifice
+  feedback purchase financial difficult department exchange exhibiting dedication complicated)
+
+isWord() {
+  local word
+  for word in "${words[@]}"; do
+    [ "$word" = "$1" ] && return 0
+  done
+  return 1
+}
+
+# The letters that can follow a prefix in some word, each once.
+nextLetters() {
+  local prefix=$1 word
+  for word in "${words[@]}"; do
+    if [ "${#word}" -gt "${#prefix}" ] && [ "${word:0:${#prefix}}" = "$prefix" ]; then
+      echo "${word:${#prefix}:1}"
+    fi
+  done | sort -u
+}
+
+startProgram
+startGameFromMenu
+# The first asteroid comes 2 seconds into the game.
+sleep 2.5
+
+expected=()
+typed=""
+
+# Picking a target: try every first letter of the list until one writes a line.
+deadline=$((SECONDS + 15))
+while [ -z "$typed" ] && [ "$SECONDS" -lt "$deadline" ]; do
+  for letter in $(nextLetters ""); do
+    count=$(lineCount)
+    press "$letter"
+    line=$(newLineAfter "$count" 300)
+    if [ -n "$line" ]; then
+      if [ "$line" != "current word: $letter" ]; then
+        fail "first letter $letter logged \"$line\""
+      fi
+      typed=$letter
+      expected+=("current word: $typed")
+      break
+    fi
+  done
+done
+if [ -z "$typed" ]; then
+  fail "no first letter picked a target within 15 seconds: $(head -c 300 "$log")"
+  exit 1
+fi
+echo "target picked with \"$typed\" after ${SECONDS}s"
+
+# Extending the word letter by letter until nothing extends it any more.
+completed=""
+while [ -z "$completed" ]; do
+  extended=""
+  for letter in $(nextLetters "$typed"); do
+    count=$(lineCount)
+    press "$letter"
+    line=$(newLineAfter "$count" 300)
+    if [ "$line" = "current word: $typed$letter" ]; then
+      typed=$typed$letter
+      expected+=("$line")
+      extended=yes
+      break
+    elif [ -n "$line" ]; then
+      # Only a completed word lets a letter start a new target.
+      if isWord "$typed" && [ "$line" = "current word: $letter" ]; then
+        completed=$typed
+        typed=$letter
+        expected+=("$line")
+        break
+      fi
+      fail "after \"$typed\", letter $letter logged \"$line\""
+      exit 1
+    fi
+  done
+  if [ -z "$completed" ] && [ -z "$extended" ]; then
+    if isWord "$typed"; then
+      completed=$typed
+      typed=""
+    else
+      fail "no letter extended \"$typed\", which is not a word"
+      exit 1
+    fi
+  fi
+done
+echo "completed \"$completed\" after ${SECONDS}s"
+
+# One line per accepted letter, the prefix growing to the whole word; nothing for wrong letters
+# and nothing for the clearing after the word. Read while the game still runs.
+if ! kill -0 "$program" 2>/dev/null; then
+  fail "the game stopped while being played"
+fi
+actual=$(cat "$log")
+wanted=$(printf '%s\n' "${expected[@]}")
+if [ "$actual" != "$wanted" ]; then
+  fail "log lines differ; expected:"$'\n'"$wanted"$'\n'"got:"$'\n'"$actual"
+fi
+
+shot="$scratch/play.rgb"
+screenshot "$shot"
+checkTypedWordBox "$shot" "during play"
+white=$(hudWhitePixels "$shot")
+if [ "$white" -lt 150 ]; then
+  fail "only $white white pixels where the health and score should stand"
+fi
+
+# Escape clears a typed word (logging the empty word), then returns to the menu.
+if [ -n "$typed" ]; then
+  count=$(lineCount)
+  press Escape
+  line=$(newLineAfter "$count" 1000)
+  if [ "$line" != "current word: " ]; then
+    fail "Escape on \"$typed\" logged \"$line\" instead of the empty word"
+  fi
+fi
+count=$(lineCount)
+press Escape
+sleep 0.5
+screenshot "$shot"
+if [ "$(pixelAt "$shot" 779 1021)" = "38,139,210" ]; then
+  fail "Escape on an empty word did not leave the game view"
+fi
+if [ "$(lineCount)" -ne "$count" ]; then
+  fail "Escape to the menu wrote to the log: $(tail -n 1 "$log")"
+fi
+if ! kill -0 "$program" 2>/dev/null; then
+  fail "Escape in the game ended the program"
+fi
+
+press Escape
+waitForExit 10
+if [ "$status" != 0 ]; then
+  fail "Escape in the menu ended the program with status $status: $(head -c 300 "$errors")"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "played: typed \"$completed\" to the end, saw the box and the HUD, quit with status 0"
