@@ -1,0 +1,575 @@
+#include "support.h"
+
+#include "menu.h"
+#include "session.h"
+#include "typing.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace meteorkeys::testing {
+namespace {
+
+constexpr SDL_Color white{255, 255, 255, 255};
+constexpr SDL_Color red{255, 0, 0, 255};
+
+enum class Mode { Menu, Playing, GameOver };
+
+const char* nameOf(Mode mode) {
+    switch (mode) {
+        case Mode::Menu:
+            return "Menu";
+        case Mode::Playing:
+            return "Playing";
+        case Mode::GameOver:
+            return "GameOver";
+    }
+    return "?";
+}
+
+std::string describe(SDL_Rect r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
+           ", " + std::to_string(r.h) + ")";
+}
+
+int queuedEvents() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+std::vector<float> rowsOf(const Application& app) {
+    std::vector<float> rows;
+    for (const Background* layer : {&app.background1, &app.background2, &app.background3}) {
+        for (const Star& star : layer->stars) {
+            rows.push_back(star.y);
+        }
+    }
+    return rows;
+}
+
+class AppTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        app = NewApplication();
+        createMainMenu();
+        mainMenu = true;
+        applicationRunning = true;
+        app.lastTime = 1000;
+    }
+
+    void enter(Mode mode) {
+        if (mode == Mode::Menu) {
+            return;
+        }
+        startNewGame();
+        ASSERT_FALSE(mainMenu);
+        if (mode == Mode::GameOver) {
+            handleAsteroidNotDestroyed(currentPlayer->CurrentHealth());
+            ASSERT_TRUE(gameOver);
+        }
+    }
+
+    // An asteroid high on the screen with a chosen word, in the running wave.
+    std::shared_ptr<Asteroid> addAsteroid(const std::string& word) {
+        auto asteroid = makeAsteroid(word, 400.0f, 100.0f, 0.1f);
+        currentGame->asteroids.push_back(asteroid);
+        return asteroid;
+    }
+
+    void type(const std::string& letters) {
+        for (const char letter : letters) {
+            pushKey(static_cast<SDL_Keycode>(letter));
+        }
+        handleEvents();
+    }
+
+    Application app;
+};
+
+// ---- Quit ----
+
+class QuitTest : public AppTest, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(QuitTest, QuitFinishesTheFrameAndHandlesTheEventsBehindIt) {
+    enter(GetParam());
+    // In the menu Down toggles; in a game Escape with nothing typed goes back to the menu.
+    pushQuit();
+    pushKey(GetParam() == Mode::Menu ? SDLK_DOWN : SDLK_ESCAPE);
+    screen().clear(red);
+    const float starRow = app.background1.stars[0].y = 300.0f;
+
+    app.Frame(1016);
+
+    EXPECT_FALSE(applicationRunning);
+    EXPECT_EQ(queuedEvents(), 0);
+    if (GetParam() == Mode::Menu) {
+        EXPECT_EQ(menuItemSelected, 1) << "the Down behind the quit was handled";
+    } else {
+        EXPECT_TRUE(mainMenu) << "the Escape behind the quit was handled";
+        EXPECT_FALSE(gameOver);
+    }
+    EXPECT_FLOAT_EQ(app.background1.stars[0].y, starRow + 0.2f * 16.0f) << "the frame was updated";
+    EXPECT_EQ(screen().countPixels(SDL_Rect{0, 0, 100, 100}, red), 0) << "the frame was drawn";
+    EXPECT_GT(screen().countPixels(SDL_Rect{0, 128, ScreenWidth, 200}, white), 500)
+        << "the menu title was drawn in the last frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(InEveryMode, QuitTest,
+                         ::testing::Values(Mode::Menu, Mode::Playing, Mode::GameOver),
+                         [](const ::testing::TestParamInfo<Mode>& mode) {
+                             return std::string(nameOf(mode.param));
+                         });
+
+TEST_F(AppTest, QuitDuringPlayStillUpdatesAndDrawsTheGame) {
+    enter(Mode::Playing);
+    const float countdown = currentGame->timeUntilNextAsteroidSpawn;
+    pushQuit();
+
+    app.Frame(1016);
+
+    EXPECT_FALSE(applicationRunning);
+    EXPECT_FALSE(mainMenu);
+    EXPECT_FLOAT_EQ(currentGame->timeUntilNextAsteroidSpawn, countdown - 16.0f);
+    const SDL_Rect ship = screen().litBounds(SDL_Rect{ScreenWidth / 2 - 32, ScreenHeight - 192, 64, 64});
+    EXPECT_GT(ship.w, 20) << "the ship was drawn: " << describe(ship);
+}
+
+// ---- Escape ----
+
+TEST_F(AppTest, EscapeInTheMenuEndsTheRun) {
+    pushKey(SDLK_ESCAPE);
+    app.Frame(1016);
+    EXPECT_FALSE(applicationRunning);
+}
+
+struct EscapeCase {
+    const char* name;
+    Mode mode;
+    bool typed;
+};
+
+class EscapeInGameTest : public AppTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeInGameTest, EscapeInAGameNeverEndsTheRun) {
+    const EscapeCase& c = GetParam();
+    enter(Mode::Playing);
+    if (c.typed) {
+        addAsteroid("comet");
+        type("co");
+        ASSERT_EQ(currentWord, "co");
+    }
+    if (c.mode == Mode::GameOver) {
+        handleAsteroidNotDestroyed(currentPlayer->CurrentHealth());
+        ASSERT_TRUE(gameOver);
+    }
+
+    pushKey(SDLK_ESCAPE);
+    app.Frame(1016);
+    EXPECT_TRUE(applicationRunning);
+    if (c.typed) {
+        EXPECT_EQ(currentWord, "") << "the first Escape drops the typed word";
+        EXPECT_FALSE(mainMenu);
+        EXPECT_EQ(gameOver, c.mode == Mode::GameOver);
+        pushKey(SDLK_ESCAPE);
+        app.Frame(1032);
+        EXPECT_TRUE(applicationRunning);
+    }
+    EXPECT_TRUE(mainMenu) << "Escape with nothing typed goes back to the menu";
+    EXPECT_FALSE(gameOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, EscapeInGameTest,
+    ::testing::Values(EscapeCase{"PlayingNothingTyped", Mode::Playing, false},
+                      EscapeCase{"PlayingWordTyped", Mode::Playing, true},
+                      EscapeCase{"GameOverNothingTyped", Mode::GameOver, false},
+                      EscapeCase{"GameOverWordTyped", Mode::GameOver, true}),
+    [](const ::testing::TestParamInfo<EscapeCase>& escape) {
+        return std::string(escape.param.name);
+    });
+
+// ---- Menu keys outside the menu ----
+
+class MenuKeysInGameTest : public AppTest, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(MenuKeysInGameTest, UpDownAndReturnDoNothingOutsideTheMenu) {
+    enter(GetParam());
+    currentGame->level = 3;
+    playerScore = 120;
+    auto asteroid = addAsteroid("comet");
+    SDL_Texture* const start = menuItemStart->texture.get();
+    const bool wasOver = gameOver;
+
+    pushKey(SDLK_UP);
+    pushKey(SDLK_DOWN);
+    pushKey(SDLK_RETURN);
+    pushKey(SDLK_DOWN, true);
+    handleEvents();
+
+    EXPECT_EQ(queuedEvents(), 0) << "none of them stops the draining";
+    EXPECT_EQ(menuItemSelected, 0);
+    EXPECT_EQ(menuItemStart->texture.get(), start) << "the menu was not rendered again";
+    EXPECT_FALSE(mainMenu);
+    EXPECT_EQ(gameOver, wasOver);
+    EXPECT_EQ(currentGame->level, 3) << "Return started a new game";
+    EXPECT_EQ(playerScore, 120);
+    ASSERT_FALSE(currentGame->asteroids.empty());
+    EXPECT_EQ(currentGame->asteroids.back(), asteroid);
+    EXPECT_TRUE(applicationRunning);
+
+    // Behind them, in the same pump, Escape is still reached.
+    pushKey(SDLK_RETURN);
+    pushKey(SDLK_UP);
+    pushKey(SDLK_ESCAPE);
+    handleEvents();
+    EXPECT_TRUE(mainMenu);
+    EXPECT_TRUE(applicationRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(InAGame, MenuKeysInGameTest,
+                         ::testing::Values(Mode::Playing, Mode::GameOver),
+                         [](const ::testing::TestParamInfo<Mode>& mode) {
+                             return std::string(nameOf(mode.param));
+                         });
+
+// ---- Game over stops draining ----
+
+struct StopCase {
+    const char* name;
+    SDL_Keycode key;
+};
+
+class GameOverDrainTest : public AppTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(GameOverDrainTest, OtherKeysStopThePumpAndLeaveTheRestQueued) {
+    enter(Mode::GameOver);
+    addAsteroid("apple");
+    addAsteroid("zebra");
+    pushKeyUp(SDLK_a);
+    pushKey(GetParam().key);
+    pushKey(SDLK_ESCAPE);
+
+    handleEvents();
+
+    EXPECT_EQ(queuedEvents(), 1) << "the Escape behind the key waits for the next frame";
+    EXPECT_TRUE(gameOver);
+    EXPECT_FALSE(mainMenu);
+    EXPECT_EQ(currentWord, "") << "a key in game over has no effect";
+    EXPECT_EQ(currentAsteroid, nullptr);
+
+    handleEvents();
+    EXPECT_EQ(queuedEvents(), 0);
+    EXPECT_TRUE(mainMenu) << "the Escape is handled by the next pump";
+    EXPECT_FALSE(gameOver);
+    EXPECT_TRUE(applicationRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GameOverDrainTest,
+    ::testing::Values(StopCase{"LetterA", SDLK_a}, StopCase{"LetterZ", SDLK_z},
+                      StopCase{"LeftShift", SDLK_LSHIFT}, StopCase{"RightControl", SDLK_RCTRL},
+                      StopCase{"Space", SDLK_SPACE}, StopCase{"Digit", SDLK_1},
+                      StopCase{"FunctionKey", SDLK_F1}, StopCase{"Delete", SDLK_DELETE}),
+    [](const ::testing::TestParamInfo<StopCase>& stop) { return std::string(stop.param.name); });
+
+TEST_F(AppTest, GameOverTakesOneOtherKeyPerFrame) {
+    enter(Mode::GameOver);
+    pushKey(SDLK_a);
+    pushKey(SDLK_b, true);
+    pushKey(SDLK_LSHIFT);
+    for (int left = 2; left >= 0; --left) {
+        app.Frame(app.lastTime + 16);
+        EXPECT_EQ(queuedEvents(), left);
+        EXPECT_TRUE(gameOver);
+    }
+}
+
+TEST_F(AppTest, GameOverLetterThenEscapeReachesTheMenuOneFrameLater) {
+    enter(Mode::GameOver);
+    pushKey(SDLK_q);
+    pushKey(SDLK_ESCAPE);
+    const std::vector<float> frozen = rowsOf(app);
+
+    app.Frame(1016);
+    EXPECT_TRUE(gameOver);
+    EXPECT_EQ(rowsOf(app), frozen) << "the stars stand still while the game is over";
+
+    app.Frame(1032);
+    EXPECT_TRUE(mainMenu);
+    EXPECT_FALSE(gameOver);
+    EXPECT_NE(rowsOf(app), frozen) << "back in the menu the stars move in that same frame";
+}
+
+TEST_F(AppTest, GameOverDoesNotStopForBackspaceOrKeyUps) {
+    enter(Mode::Playing);
+    addAsteroid("comet");
+    type("com");
+    handleAsteroidNotDestroyed(currentPlayer->CurrentHealth());
+    ASSERT_TRUE(gameOver);
+
+    pushKeyUp(SDLK_x);
+    pushKey(SDLK_BACKSPACE);
+    pushKey(SDLK_BACKSPACE, true);
+    pushKeyUp(SDLK_BACKSPACE);
+    pushKey(SDLK_x);
+    handleEvents();
+
+    EXPECT_EQ(queuedEvents(), 0);
+    EXPECT_EQ(currentWord, "c") << "Backspace works in game over, one letter per key-down";
+}
+
+// ---- Key-ups, repeats, other events ----
+
+TEST_F(AppTest, KeyUpsAndOtherEventsNeverAct) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 5;
+    pushEvent(motion);
+    pushKeyUp(SDLK_DOWN);
+    pushKeyUp(SDLK_ESCAPE);
+    pushKeyUp(SDLK_RETURN);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = 'q';
+    pushEvent(text);
+
+    app.Frame(1016);
+
+    EXPECT_EQ(queuedEvents(), 0);
+    EXPECT_EQ(menuItemSelected, 0);
+    EXPECT_TRUE(applicationRunning);
+    EXPECT_TRUE(mainMenu);
+    EXPECT_FALSE(currentGame.has_value());
+}
+
+TEST_F(AppTest, HeldBackspaceDeletesOneLetterPerRepeat) {
+    enter(Mode::Playing);
+    addAsteroid("comet");
+    type("come");
+    ASSERT_EQ(currentWord, "come");
+    pushKey(SDLK_BACKSPACE);
+    pushKey(SDLK_BACKSPACE, true);
+    pushKey(SDLK_BACKSPACE, true);
+    pushKeyUp(SDLK_BACKSPACE);
+    handleEvents();
+    EXPECT_EQ(currentWord, "c");
+}
+
+TEST_F(AppTest, LettersInTheMenuBeforeAnyGameDoNothing) {
+    ::testing::internal::CaptureStdout();
+    for (SDL_Keycode key = SDLK_a; key <= SDLK_z; ++key) {
+        pushKey(key);
+    }
+    pushKey(SDLK_BACKSPACE);
+    app.Frame(1016);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(queuedEvents(), 0);
+    EXPECT_EQ(currentWord, "");
+    EXPECT_EQ(output, "") << "no typed-word line";
+    EXPECT_FALSE(currentGame.has_value());
+    EXPECT_EQ(menuItemSelected, 0);
+    EXPECT_TRUE(mainMenu);
+    EXPECT_TRUE(applicationRunning);
+}
+
+// ---- The clock ----
+
+struct ClockCase {
+    const char* name;
+    std::uint32_t lastTime;
+    std::uint32_t now;
+    float deltaTime;
+};
+
+class FrameClockTest : public AppTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(FrameClockTest, DeltaIsTheUnsignedDifferenceOfTheTickCounts) {
+    const ClockCase& c = GetParam();
+    app.lastTime = c.lastTime;
+    app.background1.stars[0].y = 100.0f;
+    app.background3.stars[0].y = 100.0f;
+
+    app.Advance(c.now);
+
+    EXPECT_EQ(app.deltaTime, c.deltaTime);
+    EXPECT_EQ(app.lastTime, c.now);
+    // A long pause sends the stars past the bottom: they start again just above the top.
+    const auto expectedRow = [&](float velocity) {
+        const float row = 100.0f + velocity * c.deltaTime;
+        return row > 1080.0f ? -1.0f : row;
+    };
+    EXPECT_FLOAT_EQ(app.background1.stars[0].y, expectedRow(0.2f));
+    EXPECT_FLOAT_EQ(app.background3.stars[0].y, expectedRow(0.4f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, FrameClockTest,
+    ::testing::Values(ClockCase{"Ordinary", 1000u, 1016u, 16.0f},
+                      ClockCase{"CounterWraps", 0xFFFFFFF0u, 5u, 21.0f},
+                      ClockCase{"CounterWrapsToZero", 0xFFFFFFFFu, 0u, 1.0f},
+                      ClockCase{"PastTheSignedLimit", 0x7FFFFFFFu, 0x80000000u, 1.0f},
+                      ClockCase{"SameMillisecond", 4242u, 4242u, 0.0f},
+                      ClockCase{"LongPause", 0u, 60000u, 60000.0f}),
+    [](const ::testing::TestParamInfo<ClockCase>& clock) {
+        return std::string(clock.param.name);
+    });
+
+TEST_F(AppTest, ZeroLengthFrameMovesNothing) {
+    enter(Mode::Playing);
+    auto asteroid = addAsteroid("comet");
+    app.Frame(1100);  // a frame with time, to have the game running
+    const std::vector<float> rows = rowsOf(app);
+    const float asteroidRow = asteroid->y;
+    const float countdown = currentGame->timeUntilNextAsteroidSpawn;
+    const float levelShown = levelTimeLeft;
+    ASSERT_GT(levelShown, 0.0f);
+
+    app.Frame(1100);
+
+    EXPECT_EQ(app.deltaTime, 0.0f);
+    EXPECT_EQ(rowsOf(app), rows);
+    EXPECT_EQ(asteroid->y, asteroidRow);
+    EXPECT_EQ(currentGame->timeUntilNextAsteroidSpawn, countdown);
+    EXPECT_EQ(levelTimeLeft, levelShown);
+}
+
+TEST_F(AppTest, ZeroLengthFrameInTheMenuDrawsNoRandomNumber) {
+    for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
+        layer->stars[0].y = 1080.0f;  // on the edge: any movement would wrap it
+    }
+    const std::mt19937_64 before = randomEngine();
+    app.Frame(1000);
+    EXPECT_TRUE(randomEngine() == before);
+}
+
+TEST_F(AppTest, StarsStandStillInGameOverAndMoveAgainInTheMenu) {
+    enter(Mode::GameOver);
+    const std::vector<float> frozen = rowsOf(app);
+    app.Frame(1100);
+    app.Frame(1200);
+    EXPECT_EQ(rowsOf(app), frozen);
+    // Still drawn while frozen.
+    const Star& big = app.background3.stars[0];
+    if (big.y >= 0.0f && big.y < ScreenHeight - 4 && big.x < ScreenWidth - 4) {
+        EXPECT_EQ(screen().pixel(static_cast<int>(big.x) + 1, static_cast<int>(big.y) + 1), white);
+    }
+
+    pushKey(SDLK_ESCAPE);
+    app.Frame(1300);
+    ASSERT_TRUE(mainMenu);
+    const Star& first = app.background1.stars[0];
+    if (frozen[0] + 20.0f < 1080.0f) {
+        EXPECT_FLOAT_EQ(first.y, frozen[0] + 0.2f * 100.0f);
+    }
+    EXPECT_NE(rowsOf(app), frozen);
+}
+
+TEST_F(AppTest, NewGameIsUpdatedAndDrawnInTheFrameThatStartsIt) {
+    // Without stars every white pixel in the title's rows would be the title.
+    app.background1.stars.clear();
+    app.background2.stars.clear();
+    app.background3.stars.clear();
+    pushKey(SDLK_RETURN);
+    app.Frame(1016);
+    ASSERT_FALSE(mainMenu);
+    ASSERT_TRUE(currentGame.has_value());
+    EXPECT_FLOAT_EQ(currentGame->timeUntilNextAsteroidSpawn, startDelayBetweenAsteroids - 16.0f)
+        << "the game got the delta measured before it started";
+    EXPECT_EQ(screen().countPixels(SDL_Rect{0, 128, ScreenWidth, 150}, white), 0)
+        << "the menu is no longer drawn";
+    const SDL_Rect ship = screen().litBounds(SDL_Rect{ScreenWidth / 2 - 32, ScreenHeight - 192, 64, 64});
+    EXPECT_GT(ship.w, 20) << "the ship was drawn: " << describe(ship);
+}
+
+// ---- Scaling the picture to the desktop ----
+
+class ScaledScreenTest : public AppTest {
+protected:
+    struct MenuInk {
+        SDL_Rect title;
+        SDL_Rect start;
+        SDL_Rect quit;
+    };
+
+    // The menu drawn alone on `target`, its ink split into three bands at rows given in the
+    // game's 1920 x 1080 layout and mapped to the target by `scale`.
+    static MenuInk drawMenuOn(SoftwareScreen& target, float scale) {
+        target.clear();
+        drawMainMenu();
+        const int middle = ScreenHeight / 2;
+        const int startTop = middle - menuItemStart->Height();
+        const int titleBottom = 128 + menuLogo->Height();
+        const int cut1 = static_cast<int>(std::lround((titleBottom + startTop) / 2 * scale));
+        const int cut2 = static_cast<int>(std::lround(middle * scale));
+        return MenuInk{
+            target.litBounds(SDL_Rect{0, 0, target.width(), cut1}),
+            target.litBounds(SDL_Rect{0, cut1, target.width(), cut2 - cut1}),
+            target.litBounds(SDL_Rect{0, cut2, target.width(), target.height() - cut2}),
+        };
+    }
+
+    static void expectScaled(const char* what, SDL_Rect full, SDL_Rect scaled, float scale,
+                             int offsetX) {
+        const auto at = [&](int value) { return static_cast<double>(value) * scale; };
+        EXPECT_NEAR(scaled.x, at(full.x) + offsetX, 2.0) << what << " " << describe(scaled);
+        EXPECT_NEAR(scaled.y, at(full.y), 2.0) << what << " " << describe(scaled);
+        EXPECT_NEAR(scaled.x + scaled.w, at(full.x + full.w) + offsetX, 2.0)
+            << what << " " << describe(scaled);
+        EXPECT_NEAR(scaled.y + scaled.h, at(full.y + full.h), 2.0) << what << " " << describe(scaled);
+    }
+
+    // Makes `target` the application's renderer, with the menu labels created on it.
+    static void switchTo(SoftwareScreen& target) {
+        resetMenuState();
+        applicationRenderer = target.renderer();
+        createMainMenu();
+    }
+
+    // Members, so that they outlive the labels made on them: those go in TearDown.
+    SoftwareScreen laptop{1366, 768};
+    SoftwareScreen prepared;
+};
+
+TEST_F(ScaledScreenTest, MenuOnALaptopScreenComesOutWholeAndCentred) {
+    const MenuInk full = drawMenuOn(screen(), 1.0f);
+
+    prepareRenderer(laptop.renderer());
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_RenderGetLogicalSize(laptop.renderer(), &logicalWidth, &logicalHeight);
+    EXPECT_EQ(logicalWidth, ScreenWidth);
+    EXPECT_EQ(logicalHeight, ScreenHeight);
+    switchTo(laptop);
+
+    // 1366 x 768 is a hair wider than 16:9, so the height sets the scale.
+    const float scale = 768.0f / 1080.0f;
+    const MenuInk small = drawMenuOn(laptop, scale);
+    for (const SDL_Rect& part : {small.title, small.start, small.quit}) {
+        ASSERT_GT(part.w, 0) << "a menu label is missing on the small screen";
+        EXPECT_GT(part.x, 0) << describe(part);
+        EXPECT_LT(part.x + part.w, 1366) << describe(part);
+        EXPECT_LT(part.y + part.h, 768) << describe(part);
+        EXPECT_NEAR(part.x + part.w / 2.0, 683.0, 8.0) << "centred: " << describe(part);
+    }
+    const int offsetX = (1366 - static_cast<int>(ScreenWidth * scale)) / 2;
+    expectScaled("title", full.title, small.title, scale, offsetX);
+    expectScaled("New Game", full.start, small.start, scale, offsetX);
+    expectScaled("Quit", full.quit, small.quit, scale, offsetX);
+}
+
+TEST_F(ScaledScreenTest, FullHdScreenLooksTheSameWithTheLogicalSize) {
+    app.Frame(1016);
+    const SurfacePtr plain = screen().snapshot();
+
+    prepareRenderer(prepared.renderer());
+    switchTo(prepared);
+    app.Render();
+
+    EXPECT_EQ(differingPixels(plain.get(), prepared.snapshot().get()), 0);
+}
+
+}  // namespace
+}  // namespace meteorkeys::testing
