@@ -24,6 +24,7 @@ void resetAllState() {
     resetMenuState();
     resetHudState();
     asteroidTexture.reset();
+    releaseBurstTextures(applicationRenderer);
     resetApplicationState();
 }
 

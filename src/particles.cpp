@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 
 namespace meteorkeys {
 
@@ -63,7 +65,129 @@ void drawSquares(SDL_Renderer* renderer, std::vector<Particle>& particles, bool 
     }
 }
 
+// A live burst is thousands of 8 x 8 squares inside a box of about 120 x 120 pixels, and software
+// OpenGL drivers pay for every rectangle however small: three live bursts drawn as rectangles
+// cost many times a whole frame. So a burst is painted on the CPU into a small picture, uploaded
+// to a texture and copied once. The picture's untouched pixels are fully transparent and its
+// squares fully opaque, so the blended copy gives exactly the pixels the rectangles would.
+constexpr std::int32_t burstCanvasSize = 256;
+constexpr std::size_t burstCanvasTextures = 8;
+
+struct BurstCanvas {
+    // Textures are only ever destroyed for the renderer they were made for, while it still
+    // exists; for any other renderer they are forgotten, and go when that renderer goes.
+    SDL_Renderer* renderer = nullptr;
+    std::array<SDL_Texture*, burstCanvasTextures> textures{};
+    std::size_t next = 0;
+    std::array<std::uint32_t, static_cast<std::size_t>(burstCanvasSize * burstCanvasSize)> pixels{};
+};
+
+BurstCanvas burstCanvas;
+
+// Bursts of one frame take the textures in turn, so a texture is not rewritten while a copy
+// queued earlier in the frame still reads it; made once, on first use.
+SDL_Texture* nextBurstTexture(SDL_Renderer* renderer) {
+    if (burstCanvas.renderer != renderer) {
+        burstCanvas.textures.fill(nullptr);
+        burstCanvas.renderer = renderer;
+        burstCanvas.next = 0;
+    }
+    SDL_Texture*& texture = burstCanvas.textures[burstCanvas.next];
+    burstCanvas.next = (burstCanvas.next + 1) % burstCanvasTextures;
+    if (texture == nullptr) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, burstCanvasSize, burstCanvasSize);
+        if (texture != nullptr) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        }
+    }
+    return texture;
+}
+
+void paintSquares(const std::vector<Particle>& particles, std::int32_t left, std::int32_t top) {
+    for (const Particle& particle : particles) {
+        if (!particle.alive || particle.rectangle.w <= 0 || particle.rectangle.h <= 0) {
+            continue;
+        }
+        const std::uint32_t colour = 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
+                                     (std::uint32_t{particle.green} << 8U) | particle.blue;
+        const std::int32_t x = particle.rectangle.x - left;
+        for (std::int32_t y = particle.rectangle.y - top;
+             y < particle.rectangle.y - top + particle.rectangle.h; ++y) {
+            std::uint32_t* row = &burstCanvas.pixels[static_cast<std::size_t>(y * burstCanvasSize + x)];
+            std::fill(row, row + particle.rectangle.w, colour);
+        }
+    }
+}
+
+// Draws the live particles of the lists, later lists over earlier ones, as one texture copy;
+// false when they do not fit on the canvas or the texture cannot be used, and nothing was drawn.
+bool drawOnBurstCanvas(SDL_Renderer* renderer,
+                       std::initializer_list<std::vector<Particle>*> lists) {
+    std::int64_t left = INT64_MAX;
+    std::int64_t top = INT64_MAX;
+    std::int64_t right = INT64_MIN;
+    std::int64_t bottom = INT64_MIN;
+    for (std::vector<Particle>* particles : lists) {
+        for (Particle& particle : *particles) {
+            if (!particle.alive) {
+                continue;
+            }
+            particle.rectangle.x = static_cast<std::int32_t>(particle.currentX);
+            particle.rectangle.y = static_cast<std::int32_t>(particle.currentY);
+            if (particle.rectangle.w <= 0 || particle.rectangle.h <= 0) {
+                continue;
+            }
+            left = std::min<std::int64_t>(left, particle.rectangle.x);
+            top = std::min<std::int64_t>(top, particle.rectangle.y);
+            right = std::max<std::int64_t>(right, std::int64_t{particle.rectangle.x} + particle.rectangle.w);
+            bottom = std::max<std::int64_t>(bottom, std::int64_t{particle.rectangle.y} + particle.rectangle.h);
+        }
+    }
+    if (right == INT64_MIN) {
+        return true;  // nothing alive that covers a pixel
+    }
+    if (right - left > burstCanvasSize || bottom - top > burstCanvasSize) {
+        return false;
+    }
+    SDL_Texture* texture = nextBurstTexture(renderer);
+    if (texture == nullptr) {
+        return false;
+    }
+    const SDL_Rect area{0, 0, static_cast<std::int32_t>(right - left),
+                        static_cast<std::int32_t>(bottom - top)};
+    for (std::int32_t y = 0; y < area.h; ++y) {
+        std::uint32_t* row = &burstCanvas.pixels[static_cast<std::size_t>(y * burstCanvasSize)];
+        std::fill(row, row + area.w, 0U);
+    }
+    for (const std::vector<Particle>* particles : lists) {
+        paintSquares(*particles, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
+    }
+    if (SDL_UpdateTexture(texture, &area, burstCanvas.pixels.data(),
+                          burstCanvasSize * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+        return false;
+    }
+    const SDL_Rect destination{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                               area.w, area.h};
+    SDL_RenderCopy(renderer, texture, &area, &destination);
+    return true;
+}
+
 }  // namespace
+
+void releaseBurstTextures(SDL_Renderer* renderer) {
+    if (renderer != nullptr && burstCanvas.renderer == renderer) {
+        for (SDL_Texture* texture : burstCanvas.textures) {
+            if (texture != nullptr) {
+                SDL_DestroyTexture(texture);
+            }
+        }
+    }
+    burstCanvas.textures.fill(nullptr);
+    burstCanvas.renderer = nullptr;
+    burstCanvas.next = 0;
+}
 
 namespace beam {
 
@@ -273,6 +397,9 @@ void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
         return;
     }
     // White on top of yellow on top of orange.
+    if (drawOnBurstCanvas(renderer, {&orangeParticles, &yellowParticles, &whiteParticles})) {
+        return;
+    }
     drawSquares(renderer, orangeParticles, true);
     drawSquares(renderer, yellowParticles, true);
     drawSquares(renderer, whiteParticles, true);

@@ -106,4 +106,9 @@ struct ExplosionParticleEffect {
 // (x, y) is the top-left corner of the destroyed asteroid's 64 x 64 image.
 ExplosionParticleEffect NewExplosionParticleEffect(float x, float y);
 
+// Explosions are drawn through a few textures kept for the renderer last drawn on. Destroys them
+// when they belong to `renderer`, which must still exist; any others are only forgotten, since
+// they go with their own renderer.
+void releaseBurstTextures(SDL_Renderer* renderer);
+
 }  // namespace meteorkeys

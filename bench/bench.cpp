@@ -1,0 +1,602 @@
+// What a frame of the game costs on the real accelerated renderer, as a multiple of the cheapest
+// frame the screen allows: a bare clear-and-present loop measured in the same run. Run it under
+// a display (see `make bench`); every scene is driven in-process through the game's own frame
+// function with scripted key presses.
+//
+// The game scenes hold the clock still while they are measured (every frame after the first has
+// a delta time of 0), so that every iteration sees the same asteroids at the same places and the
+// same explosions still alive; all updates and draws still run in full, since nothing in them
+// depends on the delta being non-zero except how far things move.
+
+#include "allocations.h"
+#include "app.h"
+#include "game.h"
+#include "hud.h"
+#include "menu.h"
+#include "session.h"
+#include "startup.h"
+#include "typing.h"
+
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ext/stdio_filebuf.h>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace meteorkeys::bench {
+namespace {
+
+constexpr std::uint64_t sceneSeed = 20261216;
+
+// ---- The scenes ----
+
+Application application;
+std::uint32_t clockNow = 0;
+
+void pushKey(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+void frameAt(std::uint32_t now) {
+    clockNow = now;
+    application.Frame(now);
+}
+
+// The program as it is right after start-up: menu labels rendered, stars in place.
+void freshStart() {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    resetAllState();
+    seedRandom(sceneSeed);
+    application = NewApplication();
+    createMainMenu();
+    mainMenu = true;
+    gameOver = false;
+    applicationRunning = true;
+    clockNow = 1000;
+    application.lastTime = clockNow;
+}
+
+void menuScene() {
+    freshStart();
+    for (int i = 0; i < 10; ++i) {
+        frameAt(clockNow + 16);
+    }
+}
+
+// Return on "New Game", then seven seconds of play in one-second frames: three asteroids on
+// their way down, the level announcement gone.
+void levelOneScene() {
+    freshStart();
+    pushKey(SDLK_RETURN);
+    frameAt(clockNow + 16);
+    for (int i = 0; i < 7; ++i) {
+        frameAt(clockNow + 1000);
+    }
+}
+
+// Level 20 with its whole wave of two dozen labelled asteroids spread down the screen, plus
+// destroyed asteroids whose explosions are `live` (100 ms into their 250) or `inert` (over).
+// A real wave holds at most its own 24 asteroids, so this is a little busier than play can get.
+void levelTwentyScene(int live, int inert) {
+    levelOneScene();
+    while (currentGame->level < 20) {
+        currentGame->goToNextLevel();
+    }
+    // A frame as long as the level announcement lasts: it shows once and is gone.
+    frameAt(clockNow + static_cast<std::uint32_t>(levelTimeToShow));
+    while (currentGame->asteroidsLeftToSpawn > 0) {
+        currentGame->spawnNextAsteroid();
+    }
+    for (std::size_t i = 0; i < currentGame->asteroids.size(); ++i) {
+        currentGame->asteroids[i]->y = 40.0f + 38.0f * static_cast<float>(i);
+    }
+    for (int i = 0; i < live + inert; ++i) {
+        const auto x = static_cast<float>(random(ScreenWidth - 512) + 64);
+        const auto y = static_cast<float>(random(800) + 100);
+        auto asteroid = NewAsteroid(x, y, currentGame->asteroidVelocity, currentGame->level);
+        asteroid->Destroy();
+        asteroid->explosion->Update(i < inert ? 250.0f : 100.0f);
+        currentGame->asteroids.push_back(std::move(asteroid));
+    }
+    frameAt(clockNow);
+}
+
+// ---- Benchmarks ----
+
+void countAllocations(benchmark::State& state, std::uint64_t allocations) {
+    state.counters["allocs/frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+void bareLoop(benchmark::State& state) {
+    std::uint64_t before = heapAllocationCount();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(applicationRenderer);
+        SDL_RenderPresent(applicationRenderer);
+    }
+    countAllocations(state, heapAllocationCount() - before);
+}
+
+// The menu keeps its real pace: its stars fall and wrap forever without changing the scene.
+void menuFrame(benchmark::State& state) {
+    menuScene();
+    std::uint64_t before = heapAllocationCount();
+    for (auto _ : state) {
+        frameAt(clockNow + 16);
+    }
+    countAllocations(state, heapAllocationCount() - before);
+}
+
+void menuUpdate(benchmark::State& state) {
+    menuScene();
+    std::uint64_t before = heapAllocationCount();
+    for (auto _ : state) {
+        clockNow += 16;
+        application.Advance(clockNow);
+    }
+    countAllocations(state, heapAllocationCount() - before);
+}
+
+template <typename Scene>
+void steadyFrame(benchmark::State& state, Scene scene) {
+    scene();
+    std::uint64_t before = heapAllocationCount();
+    for (auto _ : state) {
+        application.Frame(clockNow);
+    }
+    countAllocations(state, heapAllocationCount() - before);
+}
+
+template <typename Scene>
+void steadyUpdate(benchmark::State& state, Scene scene) {
+    scene();
+    std::uint64_t before = heapAllocationCount();
+    for (auto _ : state) {
+        application.Advance(clockNow);
+    }
+    countAllocations(state, heapAllocationCount() - before);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The frame in which the last letter of a word arrives: the asteroid bursts into 3,500
+// particles, the score and the typed word are rendered again, and the burst is drawn.
+void explosionFrame(benchmark::State& state) {
+    levelOneScene();
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        auto asteroid = NewAsteroid(900.0f, 400.0f, currentGame->asteroidVelocity, 1);
+        currentGame->asteroids.push_back(asteroid);
+        currentAsteroid = asteroid;
+        asteroid->Target();
+        currentWord = asteroid->Word().substr(0, asteroid->Word().size() - 1);
+        updateCurrentWordTexture();
+        pushKey(static_cast<SDL_Keycode>(asteroid->Word().back()));
+
+        const std::uint64_t before = heapAllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        application.Frame(clockNow);
+        state.SetIterationTime(secondsSince(start));
+        allocations += heapAllocationCount() - before;
+
+        if (asteroid->IsAlive() || !asteroid->explosion) {
+            state.SkipWithError("the last letter did not destroy the asteroid");
+            break;
+        }
+        currentGame->asteroids.pop_back();
+    }
+    countAllocations(state, allocations);
+}
+
+// A letter that extends the typed word, then a Backspace that takes it back: each re-renders the
+// typed word and writes its log line.
+void keyPressFrame(benchmark::State& state) {
+    levelOneScene();
+    const std::string word = currentGame->asteroids.front()->Word();
+    pushKey(static_cast<SDL_Keycode>(word[0]));
+    application.Frame(clockNow);
+    if (currentWord.size() != 1) {
+        state.SkipWithError("the first letter did not pick a target");
+        return;
+    }
+    bool extend = true;
+    std::uint64_t before = heapAllocationCount();
+    for (auto _ : state) {
+        pushKey(extend ? static_cast<SDL_Keycode>(word[1]) : SDLK_BACKSPACE);
+        extend = !extend;
+        application.Frame(clockNow);
+    }
+    countAllocations(state, heapAllocationCount() - before);
+}
+
+// The frame in which Return on "New Game" starts a game: the very first one opens the fonts
+// and loads the images, a later one only resets and re-renders.
+void startGameFrame(benchmark::State& state, bool first) {
+    menuScene();
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        if (first) {
+            resetTypingState();
+            resetSessionState();
+            resetHudState();
+            asteroidTexture.reset();
+        }
+        mainMenu = true;
+        gameOver = false;
+        pushKey(SDLK_RETURN);
+
+        const std::uint64_t before = heapAllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        application.Frame(clockNow);
+        state.SetIterationTime(secondsSince(start));
+        allocations += heapAllocationCount() - before;
+
+        if (mainMenu || !currentGame) {
+            state.SkipWithError("Return did not start a game");
+            break;
+        }
+    }
+    countAllocations(state, allocations);
+}
+
+void registerBenchmarks() {
+    const auto unit = benchmark::kMicrosecond;
+    benchmark::RegisterBenchmark("bare loop", bareLoop)->Iterations(300)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: menu", menuFrame)->Iterations(300)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: level 1", steadyFrame<void (*)()>, levelOneScene)
+        ->Iterations(300)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: level 20, 3 live + 20 inert explosions",
+                                 steadyFrame<void (*)()>, [] { levelTwentyScene(3, 20); })
+        ->Iterations(100)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: level 20, 3 live explosions",
+                                 steadyFrame<void (*)()>, [] { levelTwentyScene(3, 0); })
+        ->Iterations(100)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: level 20, 20 inert explosions",
+                                 steadyFrame<void (*)()>, [] { levelTwentyScene(0, 20); })
+        ->Iterations(200)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: level 20, no explosions", steadyFrame<void (*)()>,
+                                 [] { levelTwentyScene(0, 0); })
+        ->Iterations(200)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: explosion created", explosionFrame)
+        ->Iterations(40)->UseManualTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: key press", keyPressFrame)
+        ->Iterations(200)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: startGame, first", startGameFrame, true)
+        ->Iterations(10)->UseManualTime()->Unit(unit);
+    benchmark::RegisterBenchmark("frame: startGame, later", startGameFrame, false)
+        ->Iterations(40)->UseManualTime()->Unit(unit);
+    benchmark::RegisterBenchmark("update: menu", menuUpdate)->Iterations(5000)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("update: level 1", steadyUpdate<void (*)()>, levelOneScene)
+        ->Iterations(5000)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("update: level 20, 3 live + 20 inert explosions",
+                                 steadyUpdate<void (*)()>, [] { levelTwentyScene(3, 20); })
+        ->Iterations(2000)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("update: level 20, 3 live explosions", steadyUpdate<void (*)()>,
+                                 [] { levelTwentyScene(3, 0); })
+        ->Iterations(2000)->UseRealTime()->Unit(unit);
+}
+
+// ---- The report ----
+
+struct Figures {
+    std::vector<double> repetitionTimes;  // microseconds per frame, one per repetition
+    double medianTime = -1.0;             // the library's median over repetitions, if any
+    double allocationsPerFrame = 0.0;     // the most any repetition saw
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            Figures& figures = figures_[run.run_name.function_name];
+            if (run.run_type == Run::RT_Iteration) {
+                figures.repetitionTimes.push_back(run.GetAdjustedRealTime());
+                const auto counter = run.counters.find("allocs/frame");
+                if (counter != run.counters.end()) {
+                    figures.allocationsPerFrame =
+                        std::max(figures.allocationsPerFrame, counter->second.value);
+                }
+            } else if (run.aggregate_name == "median") {
+                figures.medianTime = run.GetAdjustedRealTime();
+            }
+        }
+        benchmark::ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Median microseconds per frame; negative when the benchmark did not run.
+    double time(const std::string& name) const {
+        const auto found = figures_.find(name);
+        if (found == figures_.end()) {
+            return -1.0;
+        }
+        if (found->second.medianTime >= 0.0) {
+            return found->second.medianTime;
+        }
+        return found->second.repetitionTimes.empty() ? -1.0 : median(found->second.repetitionTimes);
+    }
+    double allocations(const std::string& name) const {
+        const auto found = figures_.find(name);
+        return found == figures_.end() ? 0.0 : found->second.allocationsPerFrame;
+    }
+    std::size_t repetitions(const std::string& name) const {
+        const auto found = figures_.find(name);
+        return found == figures_.end() ? 0 : found->second.repetitionTimes.size();
+    }
+
+private:
+    std::map<std::string, Figures> figures_;
+};
+
+struct Goal {
+    std::string text;
+    bool met;
+};
+
+void printTable(std::FILE* out, const CollectingReporter& results,
+                const std::vector<ProgramFigures>& startup) {
+    const double bare = results.time("bare loop");
+    std::fprintf(out, "\nFrame costs on this renderer (median of %zu repetitions), as ratios to the "
+                      "bare clear-and-present loop\n\n",
+                 results.repetitions("bare loop"));
+    std::fprintf(out, "| %-48s | %10s | %7s | %12s | %-22s |\n", "scene", "median us", "ratio",
+                 "allocs/frame", "goal");
+    std::fprintf(out, "|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
+                 std::string(12, '-').c_str(), std::string(9, '-').c_str(),
+                 std::string(14, '-').c_str(), std::string(24, '-').c_str());
+
+    const auto row = [&](const std::string& name, const Goal& goal) {
+        const double time = results.time(name);
+        if (time < 0.0) {
+            std::fprintf(out, "| %-48s | %10s | %7s | %12s | %-22s |\n", name.c_str(), "-", "-",
+                         "-", "not run");
+            return;
+        }
+        std::string verdict = goal.text;
+        if (!goal.text.empty()) {
+            verdict += goal.met ? ": met" : ": NOT met";
+        }
+        std::fprintf(out, "| %-48s | %10.1f | %7.3f | %12.2f | %-22s |\n", name.c_str(), time,
+                     bare > 0.0 ? time / bare : 0.0, results.allocations(name), verdict.c_str());
+    };
+    const auto ratio = [&](const std::string& name) { return results.time(name) / bare; };
+    const auto noAllocation = [&](const std::string& name) {
+        return results.allocations(name) == 0.0;
+    };
+
+    row("bare loop", {"", true});
+    row("frame: menu", {"<= 1.10, 0 allocs",
+                        ratio("frame: menu") <= 1.10 && noAllocation("frame: menu")});
+    row("frame: level 1", {"<= 1.10, 0 allocs",
+                           ratio("frame: level 1") <= 1.10 && noAllocation("frame: level 1")});
+    const std::string busy = "frame: level 20, 3 live + 20 inert explosions";
+    row(busy, {"<= 1.5, 0 allocs", ratio(busy) <= 1.5 && noAllocation(busy)});
+    row("frame: level 20, 3 live explosions", {"", true});
+    row("frame: level 20, 20 inert explosions", {"", true});
+    row("frame: level 20, no explosions", {"", true});
+    row("frame: explosion created", {"", true});
+    row("frame: key press", {"", true});
+    row("frame: startGame, first", {"", true});
+    row("frame: startGame, later", {"", true});
+    row("update: menu", {"0 allocs", noAllocation("update: menu")});
+    row("update: level 1", {"0 allocs", noAllocation("update: level 1")});
+    const std::string busyUpdate = "update: level 20, 3 live + 20 inert explosions";
+    row(busyUpdate, {"< 100 us, 0 allocs",
+                     results.time(busyUpdate) < 100.0 && noAllocation(busyUpdate)});
+    row("update: level 20, 3 live explosions", {"", true});
+
+    // Twenty inert explosions against none, with and without drawing.
+    const double inertUpdate =
+        results.time(busyUpdate) - results.time("update: level 20, 3 live explosions");
+    const double inertFrame = results.time(busy) - results.time("frame: level 20, 3 live explosions");
+    const double inertAlone = results.time("frame: level 20, 20 inert explosions") -
+                              results.time("frame: level 20, no explosions");
+    std::fprintf(out,
+                 "\n20 inert explosions cost: %+.2f us in update alone, %+.1f us (%+.2f%% of the "
+                 "bare frame) in the busy frame, %+.1f us (%+.2f%%) in a frame without live ones\n",
+                 inertUpdate, inertFrame, 100.0 * inertFrame / bare, inertAlone,
+                 100.0 * inertAlone / bare);
+
+    if (startup.empty()) {
+        return;
+    }
+    const ProgramFigures& bareProgram = startup.front();
+    std::fprintf(out, "\nStart-up to the first presented frame and peak memory (VmHWM), median of "
+                      "runs as child processes on the same display\n\n");
+    std::fprintf(out, "| %-40s | %4s | %14s | %7s | %9s | %10s |\n", "program", "runs",
+                 "first frame ms", "ratio", "VmHWM MB", "difference");
+    std::fprintf(out, "|%s|%s|%s|%s|%s|%s|\n", std::string(42, '-').c_str(),
+                 std::string(6, '-').c_str(), std::string(16, '-').c_str(),
+                 std::string(9, '-').c_str(), std::string(11, '-').c_str(),
+                 std::string(12, '-').c_str());
+    for (const ProgramFigures& program : startup) {
+        std::fprintf(out, "| %-40s | %4d | %14.1f | %7.3f | %9.1f | %+10.1f |\n",
+                     program.name.c_str(), program.runs, program.firstFrameMs,
+                     bareProgram.firstFrameMs > 0.0 ? program.firstFrameMs / bareProgram.firstFrameMs
+                                                    : 0.0,
+                     program.peakMegabytes, program.peakMegabytes - bareProgram.peakMegabytes);
+    }
+    if (startup.size() >= 2) {
+        const ProgramFigures& game = startup[1];
+        double worstMemory = 0.0;
+        for (std::size_t i = 1; i < startup.size(); ++i) {
+            worstMemory = std::max(worstMemory, startup[i].peakMegabytes - bareProgram.peakMegabytes);
+        }
+        const double startRatio =
+            bareProgram.firstFrameMs > 0.0 ? game.firstFrameMs / bareProgram.firstFrameMs : 0.0;
+        std::fprintf(out, "\nstart-up ratio %.3f (goal <= 1.5): %s; peak memory +%.1f MB (goal "
+                          "within 30 MB): %s\n",
+                     startRatio, startRatio > 0.0 && startRatio <= 1.5 ? "met" : "NOT met",
+                     worstMemory, worstMemory <= 30.0 ? "met" : "NOT met");
+    }
+}
+
+// ---- The display, as the game opens it ----
+
+struct Display {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+Display openDisplay() {
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
+             SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+    IMG_Init(IMG_INIT_PNG);
+    TTF_Init();
+    Display display;
+    display.window = SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
+                                      SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (display.window == nullptr) {
+        return display;
+    }
+    display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
+    if (display.renderer != nullptr) {
+        prepareRenderer(display.renderer);
+        applicationRenderer = display.renderer;
+    }
+    return display;
+}
+
+void closeDisplay(Display& display) {
+    resetAllState();
+    applicationRenderer = nullptr;
+    if (display.renderer != nullptr) {
+        SDL_DestroyRenderer(display.renderer);
+    }
+    if (display.window != nullptr) {
+        SDL_DestroyWindow(display.window);
+    }
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+void describeRenderer(std::FILE* out, const Display& display) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(display.renderer, &info);
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* glRenderer = nullptr;
+    const char* glVersion = nullptr;
+    if (getString != nullptr && std::string(info.name) == "opengl") {
+        glRenderer = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+        glVersion = reinterpret_cast<const char*>(getString(0x1F02));   // GL_VERSION
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(display.renderer, &width, &height);
+    std::fprintf(out, "SDL renderer: %s, output %d x %d%s%s%s%s\n", info.name, width, height,
+                 glRenderer != nullptr ? ", GL renderer: " : "", glRenderer != nullptr ? glRenderer : "",
+                 glVersion != nullptr ? ", GL version: " : "", glVersion != nullptr ? glVersion : "");
+    std::fflush(out);
+}
+
+}  // namespace
+}  // namespace meteorkeys::bench
+
+int main(int argc, char** argv) {
+    using namespace meteorkeys::bench;
+
+    // Defaults that the command line can override: five repetitions, taken in shuffled order so
+    // that a slow patch of a shared machine does not fall on one scene only.
+    std::vector<char*> arguments{argv[0]};
+    std::string repetitionsFlag = "--benchmark_repetitions=5";
+    std::string interleavingFlag = "--benchmark_enable_random_interleaving=true";
+    std::string aggregatesFlag = "--benchmark_display_aggregates_only=true";
+    arguments.push_back(repetitionsFlag.data());
+    arguments.push_back(interleavingFlag.data());
+    arguments.push_back(aggregatesFlag.data());
+    int startupRuns = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--startup_runs=", 0) == 0) {
+            startupRuns = std::atoi(argument.c_str() + 15);
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+        return 2;
+    }
+
+    if (chdir(METEORKEYS_SOURCE_DIR) != 0) {
+        std::fprintf(stderr, "bench: cannot enter %s\n", METEORKEYS_SOURCE_DIR);
+        return 1;
+    }
+    // The game writes a line per typed-word change; the report goes to the real standard output
+    // and the game's lines to /dev/null.
+    std::fflush(stdout);
+    const int reportDescriptor = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (reportDescriptor < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "bench: cannot redirect standard output\n");
+        return 1;
+    }
+    std::FILE* out = fdopen(reportDescriptor, "w");
+    __gnu_cxx::stdio_filebuf<char> reportBuffer(out, std::ios::out);
+    std::ostream report(&reportBuffer);
+
+    Display display = openDisplay();
+    if (display.renderer == nullptr) {
+        std::fprintf(stderr, "bench: no accelerated renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+    describeRenderer(out, display);
+
+    registerBenchmarks();
+    CollectingReporter reporter(isatty(reportDescriptor) != 0
+                                    ? benchmark::ConsoleReporter::OO_Defaults
+                                    : benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&report);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report.flush();
+    closeDisplay(display);
+
+    std::vector<ProgramFigures> startup;
+    if (startupRuns > 0) {
+        const std::vector<StartupCase> cases{
+            {"bare program (libraries + window)", METEORKEYS_BARE_BINARY, false},
+            {"meteorkeys, in its menu", METEORKEYS_GAME_BINARY, false},
+            {"meteorkeys, after starting a game", METEORKEYS_GAME_BINARY, true},
+        };
+        startup = measureStartup(cases, METEORKEYS_PRESENT_PROBE, startupRuns, 1.0);
+    }
+    printTable(out, reporter, startup);
+    std::fflush(out);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,168 @@
+// The fast ways of drawing must put exactly the pixels on the screen that the plain way does:
+// one filled rectangle per square, in list order.
+
+#include "support.h"
+
+#include "particles.h"
+#include "session.h"
+
+#include <string>
+#include <vector>
+
+namespace meteorkeys::testing {
+namespace {
+
+using RenderEquivalenceTest = GameTest;
+
+void drawOneByOne(SDL_Renderer* renderer, std::vector<Particle>& particles) {
+    for (Particle& particle : particles) {
+        if (particle.IsAlive()) {
+            particle.Draw(renderer);
+        }
+    }
+}
+
+// The plain drawing of a live burst: orange, then yellow, then white, a rectangle per square.
+void drawBurstOneByOne(SDL_Renderer* renderer, ExplosionParticleEffect& explosion) {
+    if (explosion.IsExpired()) {
+        return;
+    }
+    drawOneByOne(renderer, explosion.orangeParticles);
+    drawOneByOne(renderer, explosion.yellowParticles);
+    drawOneByOne(renderer, explosion.whiteParticles);
+}
+
+// Something to draw over, so that a burst which painted its empty pixels would show: a dark
+// ground with stripes of the burst's own colours and of an asteroid label.
+void paintBackdrop(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 0, 43, 54, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Color stripes[] = {{255, 160, 40, 255}, {255, 255, 155, 255}, {255, 255, 255, 255},
+                                 {220, 50, 47, 255}};
+    for (int i = 0; i < 48; ++i) {
+        const SDL_Color& c = stripes[i % 4];
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+        const SDL_Rect stripe{i * 40, 0, 13, ScreenHeight};
+        SDL_RenderFillRect(renderer, &stripe);
+    }
+}
+
+// Draws a picture twice on the same screen, the fast way and the plain way, and says how many
+// pixels differ.
+template <typename Fast, typename Plain>
+int pixelsThatDiffer(SoftwareScreen& screen, Fast fast, Plain plain) {
+    paintBackdrop(screen.renderer());
+    fast();
+    const SurfacePtr drawn = screen.snapshot();
+    paintBackdrop(screen.renderer());
+    plain();
+    const SurfacePtr expected = screen.snapshot();
+    const int differing = differingPixels(drawn.get(), expected.get());
+    if (differing != 0) {
+        screen.save(::testing::TempDir() + "burst_drawn.png");
+    }
+    return differing;
+}
+
+TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
+    struct Case {
+        const char* name;
+        float x, y;           // top-left corner of the destroyed asteroid
+        float age;            // ms since the burst began
+        int killEvery;        // every n-th particle dead, 0 for none
+        bool stray;           // one white square thrown far from the rest
+    };
+    const Case cases[] = {
+        {"fresh, in the open", 900.0f, 500.0f, 0.0f, 0, false},
+        {"100 ms old", 900.0f, 500.0f, 100.0f, 0, false},
+        {"249.5 ms old, at its widest", 300.0f, 200.0f, 249.5f, 0, false},
+        {"across the left edge", -40.0f, 600.0f, 180.0f, 0, false},
+        {"across the top edge", 700.0f, -50.0f, 120.0f, 0, false},
+        {"across the bottom-right corner", 1890.0f, 1050.0f, 200.0f, 0, false},
+        {"wholly off the screen", 2100.0f, 300.0f, 50.0f, 0, false},
+        {"with every third particle dead", 1200.0f, 300.0f, 60.0f, 3, false},
+        {"with a stray square 600 px away", 1000.0f, 400.0f, 30.0f, 0, true},
+        {"at a fractional corner", 612.5f, 87.25f, 77.75f, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExplosionParticleEffect burst = NewExplosionParticleEffect(c.x, c.y);
+        if (c.age > 0.0f) {
+            burst.Update(c.age);
+        }
+        if (c.killEvery > 0) {
+            for (auto* list : {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
+                for (std::size_t i = 0; i < list->size(); i += static_cast<std::size_t>(c.killEvery)) {
+                    (*list)[i].alive = false;
+                }
+            }
+        }
+        if (c.stray) {
+            burst.whiteParticles[7].currentX += 600.0f;
+        }
+        ExplosionParticleEffect plain = burst;
+        EXPECT_EQ(pixelsThatDiffer(
+                      screen(), [&] { burst.Draw(screen().renderer()); },
+                      [&] { drawBurstOneByOne(screen().renderer(), plain); }),
+                  0);
+    }
+}
+
+// A wave draws its asteroids and bursts in list order; a dozen overlapping bursts, more than
+// there are burst textures, must keep that layering with each other and with the labels.
+TEST_F(RenderEquivalenceTest, WaveOfAsteroidsAndOverlappingBurstsKeepsItsLayering) {
+    startNewGame();
+    for (int i = 0; i < 24; ++i) {
+        const float x = 200.0f + 55.0f * static_cast<float>(i % 12);
+        const float y = 300.0f + 70.0f * static_cast<float>(i / 12);
+        auto asteroid = makeAsteroid(i % 2 == 0 ? "department" : "car", x, y);
+        if (i % 2 == 1) {
+            asteroid->Destroy();
+            asteroid->explosion->Update(static_cast<float>(10 * i));
+        }
+        currentGame->asteroids.push_back(std::move(asteroid));
+    }
+    const auto plainWave = [&] {
+        for (const auto& asteroid : currentGame->asteroids) {
+            if (asteroid->IsAlive()) {
+                asteroid->Draw(screen().renderer());
+            } else if (asteroid->explosion) {
+                drawBurstOneByOne(screen().renderer(), *asteroid->explosion);
+            }
+        }
+    };
+    EXPECT_EQ(pixelsThatDiffer(screen(), [&] { currentGame->Draw(screen().renderer()); }, plainWave),
+              0);
+    // Drawn again, as the next frame does, with every burst texture already in use once.
+    EXPECT_EQ(pixelsThatDiffer(screen(), [&] { currentGame->Draw(screen().renderer()); }, plainWave),
+              0);
+}
+
+TEST_F(RenderEquivalenceTest, BurstDrawnOnTwoRenderersInTurnIsRightOnEach) {
+    SoftwareScreen other;
+    ExplosionParticleEffect burst = NewExplosionParticleEffect(800.0f, 450.0f);
+    burst.Update(90.0f);
+    ExplosionParticleEffect plain = burst;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        EXPECT_EQ(pixelsThatDiffer(
+                      screen(), [&] { burst.Draw(screen().renderer()); },
+                      [&] { drawBurstOneByOne(screen().renderer(), plain); }),
+                  0)
+            << "on the game's screen";
+        EXPECT_EQ(pixelsThatDiffer(
+                      other, [&] { burst.Draw(other.renderer()); },
+                      [&] { drawBurstOneByOne(other.renderer(), plain); }),
+                  0)
+            << "on a second screen";
+    }
+    // Letting go of the textures of the game's renderer does not stop bursts from drawing.
+    releaseBurstTextures(screen().renderer());
+    EXPECT_EQ(pixelsThatDiffer(
+                  screen(), [&] { burst.Draw(screen().renderer()); },
+                  [&] { drawBurstOneByOne(screen().renderer(), plain); }),
+              0);
+}
+
+}  // namespace
+}  // namespace meteorkeys::testing
