@@ -34,6 +34,12 @@ test: test-packages
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# Frame costs as ratios to a bare clear-and-present loop, on the real renderer under Xvfb.
+bench: test-packages
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
+	xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/bench/bench $(BENCH_ARGS)
+
 assets: packages $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target make_assets
 	./$(BUILD_DIR)/make_assets .

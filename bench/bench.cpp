@@ -132,6 +132,29 @@ void bareLoop(benchmark::State& state) {
     countAllocations(state, heapAllocationCount() - before);
 }
 
+// Pieces of the menu frame on their own, to see where its cost over the bare loop goes.
+void starfieldOnly(benchmark::State& state) {
+    menuScene();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(applicationRenderer);
+        application.background1.Draw(applicationRenderer);
+        application.background2.Draw(applicationRenderer);
+        application.background3.Draw(applicationRenderer);
+        SDL_RenderPresent(applicationRenderer);
+    }
+}
+
+void menuLabelsOnly(benchmark::State& state) {
+    menuScene();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(applicationRenderer);
+        drawMainMenu();
+        SDL_RenderPresent(applicationRenderer);
+    }
+}
+
 // The menu keeps its real pace: its stars fall and wrap forever without changing the scene.
 void menuFrame(benchmark::State& state) {
     menuScene();
@@ -259,6 +282,10 @@ void startGameFrame(benchmark::State& state, bool first) {
 void registerBenchmarks() {
     const auto unit = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("bare loop", bareLoop)->Iterations(300)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("part: starfield only", starfieldOnly)
+        ->Iterations(300)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark("part: menu labels only", menuLabelsOnly)
+        ->Iterations(300)->UseRealTime()->Unit(unit);
     benchmark::RegisterBenchmark("frame: menu", menuFrame)->Iterations(300)->UseRealTime()->Unit(unit);
     benchmark::RegisterBenchmark("frame: level 1", steadyFrame<void (*)()>, levelOneScene)
         ->Iterations(300)->UseRealTime()->Unit(unit);
@@ -331,7 +358,14 @@ public:
                 figures.medianTime = run.GetAdjustedRealTime();
             }
         }
-        benchmark::ConsoleReporter::ReportRuns(runs);
+        // Only the summaries are shown when there are any; every repetition is collected above.
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate) {
+                shown.push_back(run);
+            }
+        }
+        benchmark::ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
     }
 
     // Median microseconds per frame; negative when the benchmark did not run.
@@ -395,6 +429,8 @@ void printTable(std::FILE* out, const CollectingReporter& results,
     };
 
     row("bare loop", {"", true});
+    row("part: starfield only", {"", true});
+    row("part: menu labels only", {"", true});
     row("frame: menu", {"<= 1.10, 0 allocs",
                         ratio("frame: menu") <= 1.10 && noAllocation("frame: menu")});
     row("frame: level 1", {"<= 1.10, 0 allocs",
@@ -533,10 +569,8 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments{argv[0]};
     std::string repetitionsFlag = "--benchmark_repetitions=5";
     std::string interleavingFlag = "--benchmark_enable_random_interleaving=true";
-    std::string aggregatesFlag = "--benchmark_display_aggregates_only=true";
     arguments.push_back(repetitionsFlag.data());
     arguments.push_back(interleavingFlag.data());
-    arguments.push_back(aggregatesFlag.data());
     int startupRuns = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
