@@ -27,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <map>
@@ -117,24 +119,53 @@ void levelTwentyScene(int live, int inert) {
 
 // ---- Benchmarks ----
 
-void countAllocations(benchmark::State& state, std::uint64_t allocations) {
-    state.counters["allocs/frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Heap allocations, and CPU time of the whole process including the GL driver's own threads,
+// over the measured part of the frames. On a shared machine the wall clock swings with whatever
+// else runs; the CPU time the frames asked for swings much less.
+struct Meter {
+    std::uint64_t allocations = 0;
+    double cpuSeconds = 0.0;
+    std::uint64_t startAllocations = 0;
+    double startCpu = 0.0;
+
+    void start() {
+        startAllocations = heapAllocationCount();
+        startCpu = processCpuSeconds();
+    }
+    void stop() {
+        cpuSeconds += processCpuSeconds() - startCpu;
+        allocations += heapAllocationCount() - startAllocations;
+    }
+    void report(benchmark::State& state) const {
+        const auto frames = static_cast<double>(state.iterations());
+        state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
+        state.counters["cpu us/frame"] = cpuSeconds * 1e6 / frames;
+    }
+};
+
 void bareLoop(benchmark::State& state) {
-    std::uint64_t before = heapAllocationCount();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
         SDL_RenderClear(applicationRenderer);
         SDL_RenderPresent(applicationRenderer);
     }
-    countAllocations(state, heapAllocationCount() - before);
+    meter.stop();
+    meter.report(state);
 }
 
 // Pieces of the menu frame on their own, to see where its cost over the bare loop goes.
 void starfieldOnly(benchmark::State& state) {
     menuScene();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
         SDL_RenderClear(applicationRenderer);
@@ -143,56 +174,70 @@ void starfieldOnly(benchmark::State& state) {
         application.background3.Draw(applicationRenderer);
         SDL_RenderPresent(applicationRenderer);
     }
+    meter.stop();
+    meter.report(state);
 }
 
 void menuLabelsOnly(benchmark::State& state) {
     menuScene();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
         SDL_RenderClear(applicationRenderer);
         drawMainMenu();
         SDL_RenderPresent(applicationRenderer);
     }
+    meter.stop();
+    meter.report(state);
 }
 
 // The menu keeps its real pace: its stars fall and wrap forever without changing the scene.
 void menuFrame(benchmark::State& state) {
     menuScene();
-    std::uint64_t before = heapAllocationCount();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         frameAt(clockNow + 16);
     }
-    countAllocations(state, heapAllocationCount() - before);
+    meter.stop();
+    meter.report(state);
 }
 
 void menuUpdate(benchmark::State& state) {
     menuScene();
-    std::uint64_t before = heapAllocationCount();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         clockNow += 16;
         application.Advance(clockNow);
     }
-    countAllocations(state, heapAllocationCount() - before);
+    meter.stop();
+    meter.report(state);
 }
 
 template <typename Scene>
 void steadyFrame(benchmark::State& state, Scene scene) {
     scene();
-    std::uint64_t before = heapAllocationCount();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         application.Frame(clockNow);
     }
-    countAllocations(state, heapAllocationCount() - before);
+    meter.stop();
+    meter.report(state);
 }
 
 template <typename Scene>
 void steadyUpdate(benchmark::State& state, Scene scene) {
     scene();
-    std::uint64_t before = heapAllocationCount();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         application.Advance(clockNow);
     }
-    countAllocations(state, heapAllocationCount() - before);
+    meter.stop();
+    meter.report(state);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -203,7 +248,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // particles, the score and the typed word are rendered again, and the burst is drawn.
 void explosionFrame(benchmark::State& state) {
     levelOneScene();
-    std::uint64_t allocations = 0;
+    Meter meter;
     for (auto _ : state) {
         auto asteroid = NewAsteroid(900.0f, 400.0f, currentGame->asteroidVelocity, 1);
         currentGame->asteroids.push_back(asteroid);
@@ -213,11 +258,11 @@ void explosionFrame(benchmark::State& state) {
         updateCurrentWordTexture();
         pushKey(static_cast<SDL_Keycode>(asteroid->Word().back()));
 
-        const std::uint64_t before = heapAllocationCount();
+        meter.start();
         const auto start = std::chrono::steady_clock::now();
         application.Frame(clockNow);
         state.SetIterationTime(secondsSince(start));
-        allocations += heapAllocationCount() - before;
+        meter.stop();
 
         if (asteroid->IsAlive() || !asteroid->explosion) {
             state.SkipWithError("the last letter did not destroy the asteroid");
@@ -225,7 +270,7 @@ void explosionFrame(benchmark::State& state) {
         }
         currentGame->asteroids.pop_back();
     }
-    countAllocations(state, allocations);
+    meter.report(state);
 }
 
 // A letter that extends the typed word, then a Backspace that takes it back: each re-renders the
@@ -240,20 +285,22 @@ void keyPressFrame(benchmark::State& state) {
         return;
     }
     bool extend = true;
-    std::uint64_t before = heapAllocationCount();
+    Meter meter;
+    meter.start();
     for (auto _ : state) {
         pushKey(extend ? static_cast<SDL_Keycode>(word[1]) : SDLK_BACKSPACE);
         extend = !extend;
         application.Frame(clockNow);
     }
-    countAllocations(state, heapAllocationCount() - before);
+    meter.stop();
+    meter.report(state);
 }
 
 // The frame in which Return on "New Game" starts a game: the very first one opens the fonts
 // and loads the images, a later one only resets and re-renders.
 void startGameFrame(benchmark::State& state, bool first) {
     menuScene();
-    std::uint64_t allocations = 0;
+    Meter meter;
     for (auto _ : state) {
         if (first) {
             resetTypingState();
@@ -265,18 +312,18 @@ void startGameFrame(benchmark::State& state, bool first) {
         gameOver = false;
         pushKey(SDLK_RETURN);
 
-        const std::uint64_t before = heapAllocationCount();
+        meter.start();
         const auto start = std::chrono::steady_clock::now();
         application.Frame(clockNow);
         state.SetIterationTime(secondsSince(start));
-        allocations += heapAllocationCount() - before;
+        meter.stop();
 
         if (mainMenu || !currentGame) {
             state.SkipWithError("Return did not start a game");
             break;
         }
     }
-    countAllocations(state, allocations);
+    meter.report(state);
 }
 
 void registerBenchmarks() {
@@ -326,6 +373,7 @@ struct Figures {
     std::vector<double> repetitionTimes;  // microseconds per frame, one per repetition
     double medianTime = -1.0;             // the library's median over repetitions, if any
     double allocationsPerFrame = 0.0;     // the most any repetition saw
+    std::vector<double> cpuTimes;         // process CPU microseconds per frame, per repetition
 };
 
 double median(std::vector<double> values) {
@@ -354,6 +402,10 @@ public:
                     figures.allocationsPerFrame =
                         std::max(figures.allocationsPerFrame, counter->second.value);
                 }
+                const auto cpu = run.counters.find("cpu us/frame");
+                if (cpu != run.counters.end()) {
+                    figures.cpuTimes.push_back(cpu->second.value);
+                }
             } else if (run.aggregate_name == "median") {
                 figures.medianTime = run.GetAdjustedRealTime();
             }
@@ -361,11 +413,13 @@ public:
         // Only the summaries are shown when there are any; every repetition is collected above.
         std::vector<Run> shown;
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate) {
+            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) {
                 shown.push_back(run);
             }
         }
-        benchmark::ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
+        if (!shown.empty()) {
+            benchmark::ConsoleReporter::ReportRuns(shown);
+        }
     }
 
     // Median microseconds per frame; negative when the benchmark did not run.
@@ -378,6 +432,13 @@ public:
             return found->second.medianTime;
         }
         return found->second.repetitionTimes.empty() ? -1.0 : median(found->second.repetitionTimes);
+    }
+    // Median process CPU microseconds per frame; negative when the benchmark did not run.
+    double cpuTime(const std::string& name) const {
+        const auto found = figures_.find(name);
+        return found == figures_.end() || found->second.cpuTimes.empty()
+                   ? -1.0
+                   : median(found->second.cpuTimes);
     }
     double allocations(const std::string& name) const {
         const auto found = figures_.find(name);
@@ -397,31 +458,47 @@ struct Goal {
     bool met;
 };
 
+// The machine is shared: how busy it was tells how far the wall-clock figures can be trusted.
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one;
+    std::string five;
+    std::string fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 void printTable(std::FILE* out, const CollectingReporter& results,
                 const std::vector<ProgramFigures>& startup) {
     const double bare = results.time("bare loop");
-    std::fprintf(out, "\nFrame costs on this renderer (median of %zu repetitions), as ratios to the "
-                      "bare clear-and-present loop\n\n",
+    const double bareCpu = results.cpuTime("bare loop");
+    std::fprintf(out, "\nFrame costs on this renderer, medians of %zu repetitions, as ratios to the "
+                      "bare clear-and-present loop\n(wall: real time per frame; cpu: CPU time of "
+                      "the whole process per frame, GL driver threads included)\n\n",
                  results.repetitions("bare loop"));
-    std::fprintf(out, "| %-48s | %10s | %7s | %12s | %-22s |\n", "scene", "median us", "ratio",
-                 "allocs/frame", "goal");
-    std::fprintf(out, "|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
-                 std::string(12, '-').c_str(), std::string(9, '-').c_str(),
-                 std::string(14, '-').c_str(), std::string(24, '-').c_str());
+    std::fprintf(out, "| %-48s | %8s | %6s | %8s | %6s | %6s | %-26s |\n", "scene", "wall us",
+                 "ratio", "cpu us", "ratio", "allocs", "goal (judged on wall ratio)");
+    std::fprintf(out, "|%s|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
+                 std::string(10, '-').c_str(), std::string(8, '-').c_str(),
+                 std::string(10, '-').c_str(), std::string(8, '-').c_str(),
+                 std::string(8, '-').c_str(), std::string(28, '-').c_str());
 
     const auto row = [&](const std::string& name, const Goal& goal) {
         const double time = results.time(name);
         if (time < 0.0) {
-            std::fprintf(out, "| %-48s | %10s | %7s | %12s | %-22s |\n", name.c_str(), "-", "-",
-                         "-", "not run");
+            std::fprintf(out, "| %-48s | %8s | %6s | %8s | %6s | %6s | %-26s |\n", name.c_str(),
+                         "-", "-", "-", "-", "-", "not run");
             return;
         }
         std::string verdict = goal.text;
         if (!goal.text.empty()) {
             verdict += goal.met ? ": met" : ": NOT met";
         }
-        std::fprintf(out, "| %-48s | %10.1f | %7.3f | %12.2f | %-22s |\n", name.c_str(), time,
-                     bare > 0.0 ? time / bare : 0.0, results.allocations(name), verdict.c_str());
+        const double cpu = results.cpuTime(name);
+        std::fprintf(out, "| %-48s | %8.1f | %6.3f | %8.1f | %6.3f | %6.2f | %-26s |\n",
+                     name.c_str(), time, bare > 0.0 ? time / bare : 0.0, cpu,
+                     bareCpu > 0.0 ? cpu / bareCpu : 0.0, results.allocations(name),
+                     verdict.c_str());
     };
     const auto ratio = [&](const std::string& name) { return results.time(name) / bare; };
     const auto noAllocation = [&](const std::string& name) {
@@ -609,6 +686,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     describeRenderer(out, display);
+    const std::string loadBefore = loadAverage();
 
     registerBenchmarks();
     CollectingReporter reporter(isatty(reportDescriptor) != 0
@@ -629,6 +707,8 @@ int main(int argc, char** argv) {
         };
         startup = measureStartup(cases, METEORKEYS_PRESENT_PROBE, startupRuns, 1.0);
     }
+    std::fprintf(out, "\nload average (1, 5, 15 min) before the benchmarks: %s, after: %s\n",
+                 loadBefore.c_str(), loadAverage().c_str());
     printTable(out, reporter, startup);
     std::fflush(out);
     benchmark::Shutdown();
