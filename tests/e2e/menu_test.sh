@@ -54,8 +54,10 @@ fail() {
 start_game() {
   (cd "$1" && exec "$binary") >"$work/$case.stdout" 2>"$work/$case.stderr" &
   game_pid=$!
-  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Meteorkeys$' 2>/dev/null | head -n 1) ||
+  local windows
+  windows=$(timeout 15 xdotool search --sync --onlyvisible --name '^Meteorkeys$' 2>/dev/null) ||
     fail "no window named Meteorkeys appeared within 15 s"
+  window=${windows%%$'\n'*}
   [ -n "$window" ] || fail "no window named Meteorkeys appeared"
   sleep 0.5
   kill -0 "$game_pid" 2>/dev/null || fail "the game exited right after opening its window"
