@@ -77,8 +77,8 @@ pixelAt() {
 # How many pixels of a screenshot area have exactly one colour, given as RRGGBB.
 countColour() {
   local file=$1 x=$2 y=$3 w=$4 h=$5 hex=$6
-  convert -size 1920x1080 -depth 8 "rgb:$file" -crop "${w}x${h}+${x}+${y}" +repage txt:- |
-    grep -c -i "#${hex} " || true
+  convert -size 1920x1080 -depth 8 "rgb:$file" -crop "${w}x${h}+${x}+${y}" +repage \
+    -fill black +opaque "#$hex" -fill white -opaque "#$hex" -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
 # The typed-word box stands at (779, 1021, 362, 49): a one-pixel frame in (38, 139, 210) around
