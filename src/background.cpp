@@ -1,5 +1,7 @@
 #include "background.h"
 
+#include <array>
+
 namespace meteorkeys {
 
 Star NewStar(std::int32_t width, std::int32_t height, float velocity) {
@@ -22,13 +24,26 @@ void Star::Update(float deltaTime) {
     }
 }
 
+namespace {
+
+// Moves the star's square to where it is drawn; false, leaving the square alone, when it is off
+// the screen.
+bool placeOnScreen(Star& star) {
+    if (star.x < 0.0f || star.x > static_cast<float>(ScreenWidth) || star.y < 0.0f ||
+        star.y > static_cast<float>(ScreenHeight)) {
+        return false;
+    }
+    star.rectangle.x = static_cast<std::int32_t>(star.x);
+    star.rectangle.y = static_cast<std::int32_t>(star.y);
+    return true;
+}
+
+}  // namespace
+
 void Star::Draw(SDL_Renderer* renderer) {
-    if (x < 0.0f || x > static_cast<float>(ScreenWidth) || y < 0.0f ||
-        y > static_cast<float>(ScreenHeight)) {
+    if (!placeOnScreen(*this)) {
         return;
     }
-    rectangle.x = static_cast<std::int32_t>(x);
-    rectangle.y = static_cast<std::int32_t>(y);
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
     SDL_RenderFillRect(renderer, &rectangle);
 }
@@ -50,8 +65,26 @@ void Background::Update(float deltaTime) {
 }
 
 void Background::Draw(SDL_Renderer* renderer) {
+    // Every star is an opaque white square, so the visible ones give the same pixels in a few
+    // batched fills as one by one, and a software OpenGL driver is spared a call per star.
+    std::array<SDL_Rect, 128> batch;
+    std::size_t count = 0;
+    const auto flush = [&] {
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+        SDL_RenderFillRects(renderer, batch.data(), static_cast<int>(count));
+        count = 0;
+    };
     for (Star& star : stars) {
-        star.Draw(renderer);
+        if (!placeOnScreen(star)) {
+            continue;
+        }
+        batch[count++] = star.rectangle;
+        if (count == batch.size()) {
+            flush();
+        }
+    }
+    if (count > 0) {
+        flush();
     }
 }
 

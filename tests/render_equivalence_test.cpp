@@ -3,6 +3,7 @@
 
 #include "support.h"
 
+#include "background.h"
 #include "particles.h"
 #include "session.h"
 
@@ -162,6 +163,50 @@ TEST_F(RenderEquivalenceTest, BurstDrawnOnTwoRenderersInTurnIsRightOnEach) {
                   screen(), [&] { burst.Draw(screen().renderer()); },
                   [&] { drawBurstOneByOne(screen().renderer(), plain); }),
               0);
+}
+
+// A layer of stars drawn in batches must match one Star::Draw per star, and leave every star's
+// square where drawing it alone would: moved when on the screen, untouched when not.
+TEST_F(RenderEquivalenceTest, StarLayerShowsTheSamePixelsAsOneRectanglePerStar) {
+    struct Layer {
+        const char* name;
+        Background background;
+    };
+    Background edges = NewBackground(8, 4, 4, 0.4f);
+    const float places[][2] = {{10.0f, -1.0f},   {20.0f, -0.5f},   {30.0f, 1080.0f},
+                               {1920.0f, 500.0f}, {1919.5f, 0.0f}, {-0.25f, 40.0f},
+                               {700.0f, 1080.5f}, {1917.0f, 1077.0f}};
+    for (std::size_t i = 0; i < edges.stars.size(); ++i) {
+        edges.stars[i].x = places[i][0];
+        edges.stars[i].y = places[i][1];
+        edges.stars[i].rectangle.x = -7;
+        edges.stars[i].rectangle.y = -7;
+    }
+    Layer layers[] = {
+        {"the far layer of 100", NewBackground(100, 1, 1, 0.2f)},
+        {"a layer of 300, more than one batch", NewBackground(300, 2, 3, 0.3f)},
+        {"stars on and just off every edge", std::move(edges)},
+        {"an empty layer", NewBackground(0, 1, 1, 0.2f)},
+    };
+    for (Layer& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        Background plain = layer.background;
+        EXPECT_EQ(pixelsThatDiffer(
+                      screen(), [&] { layer.background.Draw(screen().renderer()); },
+                      [&] {
+                          for (Star& star : plain.stars) {
+                              star.Draw(screen().renderer());
+                          }
+                      }),
+                  0);
+        for (std::size_t i = 0; i < plain.stars.size(); ++i) {
+            const SDL_Rect& batched = layer.background.stars[i].rectangle;
+            const SDL_Rect& alone = plain.stars[i].rectangle;
+            EXPECT_TRUE(batched.x == alone.x && batched.y == alone.y)
+                << "star " << i << " square at (" << batched.x << ", " << batched.y
+                << ") instead of (" << alone.x << ", " << alone.y << ")";
+        }
+    }
 }
 
 }  // namespace
