@@ -237,13 +237,14 @@ TEST_F(SessionTest, TypedWordAndTargetCarryIntoTheNextGame) {
     handleEvents();
     ASSERT_TRUE(mainMenu);
     // Typed in the menu, against the abandoned game.
+    ::testing::internal::CaptureStdout();
     pushKey(SDLK_c);
     handleEvents();
-    ASSERT_EQ(currentWord, "c");
+    EXPECT_EQ(currentWord, "c");
 
     pushKey(SDLK_RETURN);
     handleEvents();
-    ASSERT_FALSE(mainMenu);
+    EXPECT_FALSE(mainMenu);
     EXPECT_EQ(currentWord, "c");
     EXPECT_EQ(currentAsteroid, car);
     EXPECT_TRUE(currentGame->asteroids.empty()) << "the new game starts with an empty wave";
@@ -255,6 +256,8 @@ TEST_F(SessionTest, TypedWordAndTargetCarryIntoTheNextGame) {
     pushKey(SDLK_a);
     pushKey(SDLK_r);
     handleEvents();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "current word: c\ncurrent word: ca\ncurrent word: car\n");
     EXPECT_EQ(playerScore, 30) << "the carried target is typed to the end for points";
     EXPECT_EQ(currentWord, "");
     EXPECT_EQ(currentAsteroid, nullptr);
