@@ -16,7 +16,7 @@ if [ -z "${METEORKEYS_GAME_OVER_INNER:-}" ]; then
 fi
 
 scratch=$(mktemp -d)
-# shellcheck source=tests/e2e/play_lib.sh
+# shellcheck source-path=SCRIPTDIR source=play_lib.sh
 source "$(dirname "$0")/play_lib.sh"
 trap 'stopProgram; rm -rf "$scratch"' EXIT
 

@@ -1,3 +1,5 @@
+# The sourcing script sets the inputs below and reads the results.
+# shellcheck shell=bash disable=SC2154,SC2034
 # Shared by the end-to-end scripts that play the game: starting the real program under the X
 # server of xvfb-run, pressing keys with xdotool, following its standard output and reading
 # pixels back from screenshots. Sourced, not run; it is not a test of its own.

@@ -16,7 +16,7 @@ if [ -z "${METEORKEYS_PLAY_INNER:-}" ]; then
 fi
 
 scratch=$(mktemp -d)
-# shellcheck source=tests/e2e/play_lib.sh
+# shellcheck source-path=SCRIPTDIR source=play_lib.sh
 source "$(dirname "$0")/play_lib.sh"
 trap 'stopProgram; rm -rf "$scratch"' EXIT
 
@@ -163,4 +163,4 @@ fi
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "played: typed \"$completed\" to the end, saw the box and the HUD, quit with status 0"
+echo "played: typed \"$completed\" to the end, saw the box and the HUD ($white white pixels), quit with status 0"
