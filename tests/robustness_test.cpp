@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -872,6 +873,8 @@ struct TeardownCase {
     // Drives the real frame loop from the menu into the mode.
     std::function<void(Application&, std::uint32_t&)> reach;
 };
+
+void PrintTo(const TeardownCase& teardownCase, std::ostream* out) { *out << teardownCase.mode; }
 
 void typeWordOf(const Asteroid& asteroid) {
     for (const char letter : asteroid.Word()) {
