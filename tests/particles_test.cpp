@@ -664,9 +664,12 @@ TEST_F(ExplosionTest, WhiteLiesOverYellowOverOrange) {
 
 TEST_F(ExplosionTest, LeavesDeadParticlesOffTheScreen) {
     ExplosionParticleEffect explosion = NewExplosionParticleEffect(448.0f, 448.0f);
+    explosion.Update(40.0f);
+    explosion.Draw(screen().renderer());  // so the white squares have been on the screen once
     for (Particle& p : explosion.whiteParticles) {
         p.alive = false;
     }
+    screen().clear();
     explosion.Draw(screen().renderer());
     const SDL_Rect area{380, 380, 200, 200};
     EXPECT_EQ(screen().countPixels(area, burstWhite), 0) << "dead white particles were drawn";
@@ -691,15 +694,17 @@ TEST_F(ExplosionTest, DrawsTheSamePixelsAsDrawingEachLiveParticleInTurn) {
                                Burst{"across the bottom-left corner", -30.0f, 1050.0f, false},
                                Burst{"with every third particle dead", 300.0f, 300.0f, true}}) {
         ExplosionParticleEffect explosion = NewExplosionParticleEffect(burst.x, burst.y);
-        if (burst.killSome) {
-            for (auto* list : {&explosion.whiteParticles, &explosion.yellowParticles,
-                               &explosion.orangeParticles}) {
-                for (std::size_t i = 0; i < list->size(); i += 3) {
-                    (*list)[i].alive = false;
+        int moment = 0;
+        for (float delta : {0.0f, 16.0f, 33.5f, 100.0f, 99.75f, 0.5f, 0.25f}) {
+            // Killed after they have been drawn, so they still know where they were.
+            if (burst.killSome && moment++ == 2) {
+                for (auto* list : {&explosion.whiteParticles, &explosion.yellowParticles,
+                                   &explosion.orangeParticles}) {
+                    for (std::size_t i = 0; i < list->size(); i += 3) {
+                        (*list)[i].alive = false;
+                    }
                 }
             }
-        }
-        for (float delta : {0.0f, 16.0f, 33.5f, 100.0f, 99.75f, 0.5f, 0.25f}) {
             SCOPED_TRACE(::testing::Message() << burst.name << ", after a further " << delta
                                               << " ms (" << explosion.orangeParticles[1].timeLeft
                                               << " ms left before it)");

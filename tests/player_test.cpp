@@ -2,10 +2,6 @@
 
 #include "player.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace meteorkeys::testing {
@@ -13,37 +9,7 @@ namespace {
 
 using PlayerTest = GameTest;
 
-constexpr SDL_Color black{0, 0, 0, 255};
 constexpr SDL_Color white{255, 255, 255, 255};
-
-// Runs a block from an empty directory, where none of the game's relative asset paths exist.
-class EmptyWorkingDirectory {
-public:
-    EmptyWorkingDirectory() {
-        char here[PATH_MAX];
-        if (getcwd(here, sizeof here) == nullptr) {
-            throw std::runtime_error("cannot read the working directory");
-        }
-        previous_ = here;
-        char scratch[] = "/tmp/meteorkeys-empty-XXXXXX";
-        if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
-            throw std::runtime_error("cannot enter an empty scratch directory");
-        }
-        scratch_ = scratch;
-    }
-    ~EmptyWorkingDirectory() {
-        if (chdir(previous_.c_str()) != 0) {
-            ADD_FAILURE() << "cannot return to " << previous_;
-        }
-        rmdir(scratch_.c_str());
-    }
-    EmptyWorkingDirectory(const EmptyWorkingDirectory&) = delete;
-    EmptyWorkingDirectory& operator=(const EmptyWorkingDirectory&) = delete;
-
-private:
-    std::string previous_;
-    std::string scratch_;
-};
 
 Player newPlayer() {
     std::optional<Player> player = NewPlayer(applicationRenderer);

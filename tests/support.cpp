@@ -148,6 +148,27 @@ int differingPixels(SDL_Surface* a, SDL_Surface* b) {
     return count;
 }
 
+EmptyWorkingDirectory::EmptyWorkingDirectory() {
+    char* here = getcwd(nullptr, 0);
+    if (here == nullptr) {
+        throw std::runtime_error("cannot read the working directory");
+    }
+    previous_ = here;
+    std::free(here);
+    char scratch[] = "/tmp/meteorkeys-empty-XXXXXX";
+    if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
+        throw std::runtime_error("cannot enter an empty scratch directory");
+    }
+    scratch_ = scratch;
+}
+
+EmptyWorkingDirectory::~EmptyWorkingDirectory() {
+    if (chdir(previous_.c_str()) != 0) {
+        ADD_FAILURE() << "cannot return to " << previous_;
+    }
+    rmdir(scratch_.c_str());
+}
+
 void GameTest::SetUp() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     screen_ = std::make_unique<SoftwareScreen>();

@@ -56,6 +56,20 @@ private:
 // Number of pixels that differ between two pictures of the same size.
 int differingPixels(SDL_Surface* a, SDL_Surface* b);
 
+// While it lives, the process runs from a fresh empty directory, where none of the game's
+// relative asset paths resolve; it returns to the previous directory afterwards.
+class EmptyWorkingDirectory {
+public:
+    EmptyWorkingDirectory();
+    ~EmptyWorkingDirectory();
+    EmptyWorkingDirectory(const EmptyWorkingDirectory&) = delete;
+    EmptyWorkingDirectory& operator=(const EmptyWorkingDirectory&) = delete;
+
+private:
+    std::string previous_;
+    std::string scratch_;
+};
+
 // Every test of the game starts from the state the program has at start-up, on a fresh
 // software screen that is the application's renderer, with the generator seeded.
 class GameTest : public ::testing::Test {
