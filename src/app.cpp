@@ -24,7 +24,6 @@ void resetAllState() {
     resetMenuState();
     resetHudState();
     asteroidTexture.reset();
-    releaseBurstTextures(applicationRenderer);
     resetApplicationState();
 }
 

@@ -68,42 +68,11 @@ void drawSquares(SDL_Renderer* renderer, std::vector<Particle>& particles, bool 
 // A live burst is thousands of 8 x 8 squares inside a box of about 120 x 120 pixels, and software
 // OpenGL drivers pay for every rectangle however small: three live bursts drawn as rectangles
 // cost many times a whole frame. So a burst is painted on the CPU into a small picture, uploaded
-// to a texture and copied once. The picture's untouched pixels are fully transparent and its
-// squares fully opaque, so the blended copy gives exactly the pixels the rectangles would.
+// to its own texture and copied once. The picture's untouched pixels are fully transparent and
+// its squares fully opaque, so the blended copy gives exactly the pixels the rectangles would.
 constexpr std::int32_t burstCanvasSize = 256;
-constexpr std::size_t burstCanvasTextures = 8;
 
-struct BurstCanvas {
-    // Textures are only ever destroyed for the renderer they were made for, while it still
-    // exists; for any other renderer they are forgotten, and go when that renderer goes.
-    SDL_Renderer* renderer = nullptr;
-    std::array<SDL_Texture*, burstCanvasTextures> textures{};
-    std::size_t next = 0;
-    std::array<std::uint32_t, static_cast<std::size_t>(burstCanvasSize * burstCanvasSize)> pixels{};
-};
-
-BurstCanvas burstCanvas;
-
-// Bursts of one frame take the textures in turn, so a texture is not rewritten while a copy
-// queued earlier in the frame still reads it; made once, on first use.
-SDL_Texture* nextBurstTexture(SDL_Renderer* renderer) {
-    if (burstCanvas.renderer != renderer) {
-        burstCanvas.textures.fill(nullptr);
-        burstCanvas.renderer = renderer;
-        burstCanvas.next = 0;
-    }
-    SDL_Texture*& texture = burstCanvas.textures[burstCanvas.next];
-    burstCanvas.next = (burstCanvas.next + 1) % burstCanvasTextures;
-    if (texture == nullptr) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, burstCanvasSize, burstCanvasSize);
-        if (texture != nullptr) {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-        }
-    }
-    return texture;
-}
+std::array<std::uint32_t, static_cast<std::size_t>(burstCanvasSize* burstCanvasSize)> burstPixels;
 
 void paintSquares(const std::vector<Particle>& particles, std::int32_t left, std::int32_t top) {
     for (const Particle& particle : particles) {
@@ -115,15 +84,31 @@ void paintSquares(const std::vector<Particle>& particles, std::int32_t left, std
         const std::int32_t x = particle.rectangle.x - left;
         for (std::int32_t y = particle.rectangle.y - top;
              y < particle.rectangle.y - top + particle.rectangle.h; ++y) {
-            std::uint32_t* row = &burstCanvas.pixels[static_cast<std::size_t>(y * burstCanvasSize + x)];
+            std::uint32_t* row = &burstPixels[static_cast<std::size_t>(y * burstCanvasSize + x)];
             std::fill(row, row + particle.rectangle.w, colour);
         }
     }
 }
 
+// The canvas texture is made on the first renderer the burst is drawn with and used only there,
+// so it is always destroyed with the burst, while that renderer exists.
+SDL_Texture* canvasTexture(BurstCanvas& canvas, SDL_Renderer* renderer) {
+    if (!canvas.texture && canvas.renderer == nullptr) {
+        canvas.renderer = renderer;
+        canvas.texture = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STREAMING,
+                                                        burstCanvasSize, burstCanvasSize));
+        if (canvas.texture) {
+            SDL_SetTextureBlendMode(canvas.texture.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(canvas.texture.get(), SDL_ScaleModeNearest);
+        }
+    }
+    return canvas.renderer == renderer ? canvas.texture.get() : nullptr;
+}
+
 // Draws the live particles of the lists, later lists over earlier ones, as one texture copy;
 // false when they do not fit on the canvas or the texture cannot be used, and nothing was drawn.
-bool drawOnBurstCanvas(SDL_Renderer* renderer,
+bool drawOnBurstCanvas(BurstCanvas& canvas, SDL_Renderer* renderer,
                        std::initializer_list<std::vector<Particle>*> lists) {
     std::int64_t left = INT64_MAX;
     std::int64_t top = INT64_MAX;
@@ -141,8 +126,10 @@ bool drawOnBurstCanvas(SDL_Renderer* renderer,
             }
             left = std::min<std::int64_t>(left, particle.rectangle.x);
             top = std::min<std::int64_t>(top, particle.rectangle.y);
-            right = std::max<std::int64_t>(right, std::int64_t{particle.rectangle.x} + particle.rectangle.w);
-            bottom = std::max<std::int64_t>(bottom, std::int64_t{particle.rectangle.y} + particle.rectangle.h);
+            right = std::max<std::int64_t>(
+                right, std::int64_t{particle.rectangle.x} + particle.rectangle.w);
+            bottom = std::max<std::int64_t>(
+                bottom, std::int64_t{particle.rectangle.y} + particle.rectangle.h);
         }
     }
     if (right == INT64_MIN) {
@@ -151,20 +138,20 @@ bool drawOnBurstCanvas(SDL_Renderer* renderer,
     if (right - left > burstCanvasSize || bottom - top > burstCanvasSize) {
         return false;
     }
-    SDL_Texture* texture = nextBurstTexture(renderer);
+    SDL_Texture* texture = canvasTexture(canvas, renderer);
     if (texture == nullptr) {
         return false;
     }
     const SDL_Rect area{0, 0, static_cast<std::int32_t>(right - left),
                         static_cast<std::int32_t>(bottom - top)};
     for (std::int32_t y = 0; y < area.h; ++y) {
-        std::uint32_t* row = &burstCanvas.pixels[static_cast<std::size_t>(y * burstCanvasSize)];
+        std::uint32_t* row = &burstPixels[static_cast<std::size_t>(y * burstCanvasSize)];
         std::fill(row, row + area.w, 0U);
     }
     for (const std::vector<Particle>* particles : lists) {
         paintSquares(*particles, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
     }
-    if (SDL_UpdateTexture(texture, &area, burstCanvas.pixels.data(),
+    if (SDL_UpdateTexture(texture, &area, burstPixels.data(),
                           burstCanvasSize * static_cast<int>(sizeof(std::uint32_t))) != 0) {
         return false;
     }
@@ -175,19 +162,6 @@ bool drawOnBurstCanvas(SDL_Renderer* renderer,
 }
 
 }  // namespace
-
-void releaseBurstTextures(SDL_Renderer* renderer) {
-    if (renderer != nullptr && burstCanvas.renderer == renderer) {
-        for (SDL_Texture* texture : burstCanvas.textures) {
-            if (texture != nullptr) {
-                SDL_DestroyTexture(texture);
-            }
-        }
-    }
-    burstCanvas.textures.fill(nullptr);
-    burstCanvas.renderer = nullptr;
-    burstCanvas.next = 0;
-}
 
 namespace beam {
 
@@ -390,6 +364,9 @@ void ExplosionParticleEffect::Update(float deltaTime) {
     burst::updateAlive(whiteParticles, deltaTime);
     burst::updateAlive(yellowParticles, deltaTime);
     burst::updateAlive(orangeParticles, deltaTime);
+    if (IsExpired()) {
+        canvas = BurstCanvas{};  // never drawn again
+    }
 }
 
 void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
@@ -397,7 +374,7 @@ void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
         return;
     }
     // White on top of yellow on top of orange.
-    if (drawOnBurstCanvas(renderer, {&orangeParticles, &yellowParticles, &whiteParticles})) {
+    if (drawOnBurstCanvas(canvas, renderer, {&orangeParticles, &yellowParticles, &whiteParticles})) {
         return;
     }
     drawSquares(renderer, orangeParticles, true);

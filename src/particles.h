@@ -88,6 +88,24 @@ constexpr std::int64_t explosionParticleEffectYellowParticleMaxVelocity = 12;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMinVelocity = -16;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMaxVelocity = 16;
 
+// The texture a live burst paints itself into, to reach the screen in one copy. It is a cache:
+// a copy of the burst starts without one and makes its own when first drawn.
+struct BurstCanvas {
+    TexturePtr texture;
+    SDL_Renderer* renderer = nullptr;  // the one the texture was made for
+
+    BurstCanvas() = default;
+    BurstCanvas(const BurstCanvas& /*other*/) {}
+    BurstCanvas& operator=(const BurstCanvas& /*other*/) {
+        texture.reset();
+        renderer = nullptr;
+        return *this;
+    }
+    BurstCanvas(BurstCanvas&&) noexcept = default;
+    BurstCanvas& operator=(BurstCanvas&&) noexcept = default;
+    ~BurstCanvas() = default;
+};
+
 // The one-shot burst of a destroyed asteroid. Its particles never restart.
 struct ExplosionParticleEffect {
     std::vector<Particle> whiteParticles;
@@ -97,6 +115,7 @@ struct ExplosionParticleEffect {
     // expire in the same update. Tracking that one lifetime here lets an expired burst, which
     // its asteroid keeps until the wave ends, cost nothing per frame.
     float timeLeft = 0.0f;
+    BurstCanvas canvas;
 
     bool IsExpired() const { return timeLeft <= 0.0f; }
     void Update(float deltaTime);
@@ -105,10 +124,5 @@ struct ExplosionParticleEffect {
 
 // (x, y) is the top-left corner of the destroyed asteroid's 64 x 64 image.
 ExplosionParticleEffect NewExplosionParticleEffect(float x, float y);
-
-// Explosions are drawn through a few textures kept for the renderer last drawn on. Destroys them
-// when they belong to `renderer`, which must still exist; any others are only forgotten, since
-// they go with their own renderer.
-void releaseBurstTextures(SDL_Renderer* renderer);
 
 }  // namespace meteorkeys

@@ -157,12 +157,6 @@ TEST_F(RenderEquivalenceTest, BurstDrawnOnTwoRenderersInTurnIsRightOnEach) {
                   0)
             << "on a second screen";
     }
-    // Letting go of the textures of the game's renderer does not stop bursts from drawing.
-    releaseBurstTextures(screen().renderer());
-    EXPECT_EQ(pixelsThatDiffer(
-                  screen(), [&] { burst.Draw(screen().renderer()); },
-                  [&] { drawBurstOneByOne(screen().renderer(), plain); }),
-              0);
 }
 
 // A layer of stars drawn in batches must match one Star::Draw per star, and leave every star's
