@@ -1,7 +1,5 @@
 #include "background.h"
 
-#include <array>
-
 namespace meteorkeys {
 
 Star NewStar(std::int32_t width, std::int32_t height, float velocity) {
@@ -65,27 +63,14 @@ void Background::Update(float deltaTime) {
 }
 
 void Background::Draw(SDL_Renderer* renderer) {
-    // Every star is an opaque white square, so the visible ones give the same pixels in a few
-    // batched fills as one by one, and a software OpenGL driver is spared a call per star.
-    std::array<SDL_Rect, 128> batch;
-    std::size_t count = 0;
-    const auto flush = [&] {
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        SDL_RenderFillRects(renderer, batch.data(), static_cast<int>(count));
-        count = 0;
-    };
+    // Every star is an opaque white square, so the visible ones go out in batched fills.
+    FillBatch batch(renderer, SDL_Color{255, 255, 255, 255});
     for (Star& star : stars) {
-        if (!placeOnScreen(star)) {
-            continue;
-        }
-        batch[count++] = star.rectangle;
-        if (count == batch.size()) {
-            flush();
+        if (placeOnScreen(star)) {
+            batch.Add(star.rectangle);
         }
     }
-    if (count > 0) {
-        flush();
-    }
+    batch.Flush();
 }
 
 }  // namespace meteorkeys

@@ -50,6 +50,15 @@ void renderLabel(TTF_Font* font, const std::string& text, SDL_Color color, SDL_R
     texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get()));
 }
 
+void FillBatch::Flush() {
+    if (count_ == 0) {
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, color_.r, color_.g, color_.b, color_.a);
+    SDL_RenderFillRects(renderer_, rectangles_.data(), static_cast<int>(count_));
+    count_ = 0;
+}
+
 FatalError::FatalError(const std::string& what, const char* libraryError)
     : std::runtime_error(what + ": " + (libraryError != nullptr ? libraryError : "unknown error")) {}
 

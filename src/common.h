@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -63,6 +65,27 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
 // once a surface exists the old texture goes, so a failed texture creation leaves none.
 void renderLabel(TTF_Font* font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
                  TexturePtr& texture, std::int32_t& width, std::int32_t& height);
+
+// Collects opaque squares of one colour and fills them a few hundred per call. That gives the
+// same pixels as one call per square, and spares software OpenGL drivers a call per square.
+class FillBatch {
+public:
+    FillBatch(SDL_Renderer* renderer, SDL_Color color) : renderer_(renderer), color_(color) {}
+    void Add(const SDL_Rect& rectangle) {
+        rectangles_[count_++] = rectangle;
+        if (count_ == rectangles_.size()) {
+            Flush();
+        }
+    }
+    // Fills what has been added since the last flush; call it once all squares are in.
+    void Flush();
+
+private:
+    SDL_Renderer* renderer_;
+    SDL_Color color_;
+    std::array<SDL_Rect, 256> rectangles_;
+    std::size_t count_ = 0;
+};
 
 // A missing window, renderer, font or image: the program cannot go on. Thrown up to the entry
 // point, which unwinds in order, reports the message and exits non-zero.

@@ -37,32 +37,22 @@ void Particle::Draw(SDL_Renderer* renderer) {
 
 namespace {
 
-// Draws the (alive, when asked) particles of one single-coloured list. Opaque squares of one
-// colour give the same pixels in any order, so they go to the renderer in a few batched calls
-// instead of two calls each, which is what keeps software OpenGL drivers fast.
+// Draws the (alive, when asked) particles of one single-coloured list in batched fills.
 void drawSquares(SDL_Renderer* renderer, std::vector<Particle>& particles, bool onlyAlive) {
     if (particles.empty()) {
         return;
     }
     const Particle& first = particles.front();
-    SDL_SetRenderDrawColor(renderer, first.red, first.green, first.blue, 255);
-    std::array<SDL_Rect, 512> batch;
-    std::size_t count = 0;
+    FillBatch batch(renderer, SDL_Color{first.red, first.green, first.blue, 255});
     for (Particle& particle : particles) {
         if (onlyAlive && !particle.alive) {
             continue;
         }
         particle.rectangle.x = static_cast<std::int32_t>(particle.currentX);
         particle.rectangle.y = static_cast<std::int32_t>(particle.currentY);
-        batch[count++] = particle.rectangle;
-        if (count == batch.size()) {
-            SDL_RenderFillRects(renderer, batch.data(), static_cast<int>(count));
-            count = 0;
-        }
+        batch.Add(particle.rectangle);
     }
-    if (count > 0) {
-        SDL_RenderFillRects(renderer, batch.data(), static_cast<int>(count));
-    }
+    batch.Flush();
 }
 
 // A live burst is thousands of 8 x 8 squares inside a box of about 120 x 120 pixels, and software
