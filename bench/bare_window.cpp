@@ -13,9 +13,9 @@ int main() {
              SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
-    SDL_Window* window = SDL_CreateWindow("bare window", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, 1920, 1080,
-                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* window =
+        SDL_CreateWindow("bare window", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1920,
+                         1080, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (window == nullptr) {
         std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
         return 1;

@@ -8,18 +8,8 @@
 // same explosions still alive; all updates and draws still run in full, since nothing in them
 // depends on the delta being non-zero except how far things move.
 
-#include "allocations.h"
-#include "app.h"
-#include "game.h"
-#include "hud.h"
-#include "menu.h"
-#include "session.h"
-#include "startup.h"
-#include "typing.h"
-
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,12 +18,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <ext/stdio_filebuf.h>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "allocations.h"
+#include "app.h"
+#include "game.h"
+#include "hud.h"
+#include "menu.h"
+#include "session.h"
+#include "startup.h"
+#include "typing.h"
 
 namespace meteorkeys::bench {
 namespace {
@@ -330,41 +329,75 @@ void registerBenchmarks() {
     const auto unit = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("bare loop", bareLoop)->Iterations(300)->UseRealTime()->Unit(unit);
     benchmark::RegisterBenchmark("part: starfield only", starfieldOnly)
-        ->Iterations(300)->UseRealTime()->Unit(unit);
+        ->Iterations(300)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("part: menu labels only", menuLabelsOnly)
-        ->Iterations(300)->UseRealTime()->Unit(unit);
-    benchmark::RegisterBenchmark("frame: menu", menuFrame)->Iterations(300)->UseRealTime()->Unit(unit);
+        ->Iterations(300)
+        ->UseRealTime()
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("frame: menu", menuFrame)
+        ->Iterations(300)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("frame: level 1", steadyFrame<void (*)()>, levelOneScene)
-        ->Iterations(300)->UseRealTime()->Unit(unit);
+        ->Iterations(300)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("frame: level 20, 3 live + 20 inert explosions",
                                  steadyFrame<void (*)()>, [] { levelTwentyScene(3, 20); })
-        ->Iterations(100)->UseRealTime()->Unit(unit);
-    benchmark::RegisterBenchmark("frame: level 20, 3 live explosions",
-                                 steadyFrame<void (*)()>, [] { levelTwentyScene(3, 0); })
-        ->Iterations(100)->UseRealTime()->Unit(unit);
-    benchmark::RegisterBenchmark("frame: level 20, 20 inert explosions",
-                                 steadyFrame<void (*)()>, [] { levelTwentyScene(0, 20); })
-        ->Iterations(200)->UseRealTime()->Unit(unit);
+        ->Iterations(100)
+        ->UseRealTime()
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("frame: level 20, 3 live explosions", steadyFrame<void (*)()>,
+                                 [] { levelTwentyScene(3, 0); })
+        ->Iterations(100)
+        ->UseRealTime()
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("frame: level 20, 20 inert explosions", steadyFrame<void (*)()>,
+                                 [] { levelTwentyScene(0, 20); })
+        ->Iterations(200)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("frame: level 20, no explosions", steadyFrame<void (*)()>,
                                  [] { levelTwentyScene(0, 0); })
-        ->Iterations(200)->UseRealTime()->Unit(unit);
+        ->Iterations(200)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("frame: explosion created", explosionFrame)
-        ->Iterations(40)->UseManualTime()->Unit(unit);
+        ->Iterations(40)
+        ->UseManualTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("frame: key press", keyPressFrame)
-        ->Iterations(200)->UseRealTime()->Unit(unit);
+        ->Iterations(200)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("frame: startGame, first", startGameFrame, true)
-        ->Iterations(10)->UseManualTime()->Unit(unit);
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("frame: startGame, later", startGameFrame, false)
-        ->Iterations(40)->UseManualTime()->Unit(unit);
-    benchmark::RegisterBenchmark("update: menu", menuUpdate)->Iterations(5000)->UseRealTime()->Unit(unit);
+        ->Iterations(40)
+        ->UseManualTime()
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("update: menu", menuUpdate)
+        ->Iterations(5000)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("update: level 1", steadyUpdate<void (*)()>, levelOneScene)
-        ->Iterations(5000)->UseRealTime()->Unit(unit);
+        ->Iterations(5000)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("update: level 20, 3 live + 20 inert explosions",
                                  steadyUpdate<void (*)()>, [] { levelTwentyScene(3, 20); })
-        ->Iterations(2000)->UseRealTime()->Unit(unit);
+        ->Iterations(2000)
+        ->UseRealTime()
+        ->Unit(unit);
     benchmark::RegisterBenchmark("update: level 20, 3 live explosions", steadyUpdate<void (*)()>,
                                  [] { levelTwentyScene(3, 0); })
-        ->Iterations(2000)->UseRealTime()->Unit(unit);
+        ->Iterations(2000)
+        ->UseRealTime()
+        ->Unit(unit);
 }
 
 // ---- The report ----
@@ -472,9 +505,10 @@ void printTable(std::FILE* out, const CollectingReporter& results,
                 const std::vector<ProgramFigures>& startup) {
     const double bare = results.time("bare loop");
     const double bareCpu = results.cpuTime("bare loop");
-    std::fprintf(out, "\nFrame costs on this renderer, medians of %zu repetitions, as ratios to the "
-                      "bare clear-and-present loop\n(wall: real time per frame; cpu: CPU time of "
-                      "the whole process per frame, GL driver threads included)\n\n",
+    std::fprintf(out,
+                 "\nFrame costs on this renderer, medians of %zu repetitions, as ratios to the "
+                 "bare clear-and-present loop\n(wall: real time per frame; cpu: CPU time of "
+                 "the whole process per frame, GL driver threads included)\n\n",
                  results.repetitions("bare loop"));
     std::fprintf(out, "| %-48s | %8s | %6s | %8s | %6s | %6s | %-26s |\n", "scene", "wall us",
                  "ratio", "cpu us", "ratio", "allocs", "goal (judged on wall ratio)");
@@ -508,10 +542,10 @@ void printTable(std::FILE* out, const CollectingReporter& results,
     row("bare loop", {"", true});
     row("part: starfield only", {"", true});
     row("part: menu labels only", {"", true});
-    row("frame: menu", {"<= 1.10, 0 allocs",
-                        ratio("frame: menu") <= 1.10 && noAllocation("frame: menu")});
-    row("frame: level 1", {"<= 1.10, 0 allocs",
-                           ratio("frame: level 1") <= 1.10 && noAllocation("frame: level 1")});
+    row("frame: menu",
+        {"<= 1.10, 0 allocs", ratio("frame: menu") <= 1.10 && noAllocation("frame: menu")});
+    row("frame: level 1",
+        {"<= 1.10, 0 allocs", ratio("frame: level 1") <= 1.10 && noAllocation("frame: level 1")});
     const std::string busy = "frame: level 20, 3 live + 20 inert explosions";
     row(busy, {"<= 1.5, 0 allocs", ratio(busy) <= 1.5 && noAllocation(busy)});
     row("frame: level 20, 3 live explosions", {"", true});
@@ -524,14 +558,15 @@ void printTable(std::FILE* out, const CollectingReporter& results,
     row("update: menu", {"0 allocs", noAllocation("update: menu")});
     row("update: level 1", {"0 allocs", noAllocation("update: level 1")});
     const std::string busyUpdate = "update: level 20, 3 live + 20 inert explosions";
-    row(busyUpdate, {"< 100 us, 0 allocs",
-                     results.time(busyUpdate) < 100.0 && noAllocation(busyUpdate)});
+    row(busyUpdate,
+        {"< 100 us, 0 allocs", results.time(busyUpdate) < 100.0 && noAllocation(busyUpdate)});
     row("update: level 20, 3 live explosions", {"", true});
 
     // Twenty inert explosions against none, with and without drawing.
     const double inertUpdate =
         results.time(busyUpdate) - results.time("update: level 20, 3 live explosions");
-    const double inertFrame = results.time(busy) - results.time("frame: level 20, 3 live explosions");
+    const double inertFrame =
+        results.time(busy) - results.time("frame: level 20, 3 live explosions");
     const double inertAlone = results.time("frame: level 20, 20 inert explosions") -
                               results.time("frame: level 20, no explosions");
     std::fprintf(out,
@@ -544,8 +579,9 @@ void printTable(std::FILE* out, const CollectingReporter& results,
         return;
     }
     const ProgramFigures& bareProgram = startup.front();
-    std::fprintf(out, "\nStart-up to the first presented frame and peak memory (VmHWM), median of "
-                      "runs as child processes on the same display\n\n");
+    std::fprintf(out,
+                 "\nStart-up to the first presented frame and peak memory (VmHWM), median of "
+                 "runs as child processes on the same display\n\n");
     std::fprintf(out, "| %-40s | %4s | %14s | %7s | %9s | %10s |\n", "program", "runs",
                  "first frame ms", "ratio", "VmHWM MB", "difference");
     std::fprintf(out, "|%s|%s|%s|%s|%s|%s|\n", std::string(42, '-').c_str(),
@@ -553,22 +589,24 @@ void printTable(std::FILE* out, const CollectingReporter& results,
                  std::string(9, '-').c_str(), std::string(11, '-').c_str(),
                  std::string(12, '-').c_str());
     for (const ProgramFigures& program : startup) {
-        std::fprintf(out, "| %-40s | %4d | %14.1f | %7.3f | %9.1f | %+10.1f |\n",
-                     program.name.c_str(), program.runs, program.firstFrameMs,
-                     bareProgram.firstFrameMs > 0.0 ? program.firstFrameMs / bareProgram.firstFrameMs
-                                                    : 0.0,
-                     program.peakMegabytes, program.peakMegabytes - bareProgram.peakMegabytes);
+        std::fprintf(
+            out, "| %-40s | %4d | %14.1f | %7.3f | %9.1f | %+10.1f |\n", program.name.c_str(),
+            program.runs, program.firstFrameMs,
+            bareProgram.firstFrameMs > 0.0 ? program.firstFrameMs / bareProgram.firstFrameMs : 0.0,
+            program.peakMegabytes, program.peakMegabytes - bareProgram.peakMegabytes);
     }
     if (startup.size() >= 2) {
         const ProgramFigures& game = startup[1];
         double worstMemory = 0.0;
         for (std::size_t i = 1; i < startup.size(); ++i) {
-            worstMemory = std::max(worstMemory, startup[i].peakMegabytes - bareProgram.peakMegabytes);
+            worstMemory =
+                std::max(worstMemory, startup[i].peakMegabytes - bareProgram.peakMegabytes);
         }
         const double startRatio =
             bareProgram.firstFrameMs > 0.0 ? game.firstFrameMs / bareProgram.firstFrameMs : 0.0;
-        std::fprintf(out, "\nstart-up ratio %.3f (goal <= 1.5): %s; peak memory +%.1f MB (goal "
-                          "within 30 MB): %s\n",
+        std::fprintf(out,
+                     "\nstart-up ratio %.3f (goal <= 1.5): %s; peak memory +%.1f MB (goal "
+                     "within 30 MB): %s\n",
                      startRatio, startRatio > 0.0 && startRatio <= 1.5 ? "met" : "NOT met",
                      worstMemory, worstMemory <= 30.0 ? "met" : "NOT met");
     }
@@ -587,9 +625,9 @@ Display openDisplay() {
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     Display display;
-    display.window = SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
-                                      SDL_WINDOW_FULLSCREEN_DESKTOP);
+    display.window =
+        SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         ScreenWidth, ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (display.window == nullptr) {
         return display;
     }
@@ -629,9 +667,10 @@ void describeRenderer(std::FILE* out, const Display& display) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(display.renderer, &width, &height);
-    std::fprintf(out, "SDL renderer: %s, output %d x %d%s%s%s%s\n", info.name, width, height,
-                 glRenderer != nullptr ? ", GL renderer: " : "", glRenderer != nullptr ? glRenderer : "",
-                 glVersion != nullptr ? ", GL version: " : "", glVersion != nullptr ? glVersion : "");
+    std::fprintf(
+        out, "SDL renderer: %s, output %d x %d%s%s%s%s\n", info.name, width, height,
+        glRenderer != nullptr ? ", GL renderer: " : "", glRenderer != nullptr ? glRenderer : "",
+        glVersion != nullptr ? ", GL version: " : "", glVersion != nullptr ? glVersion : "");
     std::fflush(out);
 }
 

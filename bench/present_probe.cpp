@@ -4,7 +4,6 @@
 // first frame, so the game leaves its menu for a new game the way a player would.
 
 #include <SDL.h>
-
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -44,7 +43,8 @@ void noteFirstFrame() {
 }  // namespace
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-    static const auto next = reinterpret_cast<PresentFunction>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    static const auto next =
+        reinterpret_cast<PresentFunction>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
     next(renderer);
     if (!firstFrameSeen) {
         firstFrameSeen = true;

@@ -70,8 +70,8 @@ void stop(pid_t pid) {
 
 RunFigures runOnce(const StartupCase& startupCase, const std::string& probeLibrary,
                    double settleSeconds, int index) {
-    const std::string probeFile = "/tmp/meteorkeys-bench-probe-" + std::to_string(getpid()) +
-                                  "-" + std::to_string(index);
+    const std::string probeFile =
+        "/tmp/meteorkeys-bench-probe-" + std::to_string(getpid()) + "-" + std::to_string(index);
     std::remove(probeFile.c_str());
 
     const long long start = monotonicNanoseconds();

@@ -10,15 +10,15 @@ namespace meteorkeys::bench {
 
 struct ProgramFigures {
     std::string name;
-    int runs = 0;                  // runs that reached their first frame
-    double firstFrameMs = 0.0;     // median, from fork to the return of the first present
-    double peakMegabytes = 0.0;    // median VmHWM once settled
+    int runs = 0;                // runs that reached their first frame
+    double firstFrameMs = 0.0;   // median, from fork to the return of the first present
+    double peakMegabytes = 0.0;  // median VmHWM once settled
 };
 
 struct StartupCase {
     std::string name;
     std::string binary;
-    bool pressReturn = false;      // leave the menu for a new game after the first frame
+    bool pressReturn = false;  // leave the menu for a new game after the first frame
 };
 
 // Runs every case `runs` times, the cases taking turns so that a slow patch of the machine

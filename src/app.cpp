@@ -1,14 +1,14 @@
 #include "app.h"
 
-#include "hud.h"
-#include "menu.h"
-#include "session.h"
-#include "typing.h"
-
 #include <SDL_image.h>
 
 #include <chrono>
 #include <iostream>
+
+#include "hud.h"
+#include "menu.h"
+#include "session.h"
+#include "typing.h"
 
 namespace meteorkeys {
 
@@ -181,13 +181,12 @@ int run() {
         // Declaration order is teardown order, reversed: state, renderer, window, libraries.
         const Libraries libraries;
         const WindowPtr window(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
-                                                SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
-                                                ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP));
+                                                SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
+                                                SDL_WINDOW_FULLSCREEN_DESKTOP));
         if (!window) {
             throw FatalError("cannot create the window", SDL_GetError());
         }
-        const RendererPtr renderer(
-            SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+        const RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
         if (!renderer) {
             throw FatalError("cannot create an accelerated renderer", SDL_GetError());
         }

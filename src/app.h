@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "background.h"
 #include "common.h"
-
-#include <cstdint>
 
 namespace meteorkeys {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "common.h"
 
 namespace meteorkeys {
 

@@ -60,6 +60,7 @@ void FillBatch::Flush() {
 }
 
 FatalError::FatalError(const std::string& what, const char* libraryError)
-    : std::runtime_error(what + ": " + (libraryError != nullptr ? libraryError : "unknown error")) {}
+    : std::runtime_error(what + ": " + (libraryError != nullptr ? libraryError : "unknown error")) {
+}
 
 }  // namespace meteorkeys

@@ -1,29 +1,28 @@
 #include "game.h"
 
-#include "app.h"
-#include "session.h"
-
 #include <SDL_image.h>
 
 #include <algorithm>
+
+#include "app.h"
+#include "session.h"
 
 namespace meteorkeys {
 
 // ---- Words ----
 
 std::vector<std::string> createWordList() {
+    // Ten words a row, so that a word's index reads off its row and column.
+    // clang-format off
     return {
-        "car",       "eat",        "fat",        "gun",         "hug",      "net",
-        "put",       "war",        "five",       "four",        "nine",     "bear",
-        "food",      "last",       "fast",       "port",        "door",     "seven",
-        "eight",     "right",      "smite",      "queue",       "smart",    "smear",
-        "dance",     "blast",      "eleven",     "twelve",      "tought",   "bought",
-        "trench",    "cought",     "faster",     "answer",      "slower",   "monster",
-        "bouncer",   "assault",    "message",    "corrupt",     "acquire",  "explodes",
-        "contains",  "tailoring",  "sacrifice",  "feedback",    "purchase", "financial",
-        "difficult", "department", "exchange",   "exhibiting",  "dedication",
-        "complicated",
+        "car", "eat", "fat", "gun", "hug", "net", "put", "war", "five", "four",
+        "nine", "bear", "food", "last", "fast", "port", "door", "seven", "eight", "right",
+        "smite", "queue", "smart", "smear", "dance", "blast", "eleven", "twelve", "tought", "bought",
+        "trench", "cought", "faster", "answer", "slower", "monster", "bouncer", "assault", "message", "corrupt",
+        "acquire", "explodes", "contains", "tailoring", "sacrifice", "feedback", "purchase", "financial", "difficult", "department",
+        "exchange", "exhibiting", "dedication", "complicated",
     };
+    // clang-format on
 }
 
 // Filled before main runs and never changed afterwards.
@@ -64,8 +63,8 @@ void Asteroid::Destroy() {
 
 void Asteroid::updateWordTexture() {
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    renderLabel(asteroidFont.get(), word, color, applicationRenderer, wordTexture,
-                wordTextureWidth, wordTextureHeight);
+    renderLabel(asteroidFont.get(), word, color, applicationRenderer, wordTexture, wordTextureWidth,
+                wordTextureHeight);
 }
 
 void Asteroid::Target() {
@@ -192,7 +191,8 @@ void Game::Draw(SDL_Renderer* renderer) {
 
 std::shared_ptr<Asteroid> Game::GetMatchingAsteroid(std::string_view firstCharacter) const {
     for (const std::shared_ptr<Asteroid>& asteroid : asteroids) {
-        if (asteroid->IsAlive() && std::string_view(asteroid->Word()).substr(0, 1) == firstCharacter) {
+        if (asteroid->IsAlive() &&
+            std::string_view(asteroid->Word()).substr(0, 1) == firstCharacter) {
             return asteroid;
         }
     }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "common.h"
-#include "particles.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +7,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common.h"
+#include "particles.h"
 
 namespace meteorkeys {
 

@@ -62,11 +62,10 @@ void updateCurrentWordTexture() {
 }
 
 void drawCurrentWord() {
-    const SDL_Rect background{ScreenWidth / 2 - currentWordWidth / 2 - currentWordPadding,
-                              ScreenHeight - currentWordHeight - currentWordPadding -
-                                  currentWordMargin,
-                              currentWordWidth + 2 * currentWordPadding,
-                              currentWordHeight + 2 * currentWordPadding};
+    const SDL_Rect background{
+        ScreenWidth / 2 - currentWordWidth / 2 - currentWordPadding,
+        ScreenHeight - currentWordHeight - currentWordPadding - currentWordMargin,
+        currentWordWidth + 2 * currentWordPadding, currentWordHeight + 2 * currentWordPadding};
     const SDL_Rect frame{background.x - currentWordBorder, background.y - currentWordBorder,
                          background.w + 2 * currentWordBorder,
                          background.h + 2 * currentWordBorder};

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common.h"
-
 #include <cstdint>
+
+#include "common.h"
 
 namespace meteorkeys {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "text.h"
-
 #include <cstdint>
 #include <optional>
+
+#include "text.h"
 
 namespace meteorkeys {
 

@@ -182,19 +182,17 @@ Particle newParticle(float x, float y, float minAlive, float maxAlive, std::uint
 }
 
 Particle newYellowParticle(float x, float y) {
-    return newParticle(x, y, jetBeamParticleEffectYellowParticleMinAliveTime,
-                       jetBeamParticleEffectYellowParticleMaxAliveTime,
-                       jetBeamParticleEffectYellowParticleRed,
-                       jetBeamParticleEffectYellowParticleGreen,
-                       jetBeamParticleEffectYellowParticleBlue);
+    return newParticle(
+        x, y, jetBeamParticleEffectYellowParticleMinAliveTime,
+        jetBeamParticleEffectYellowParticleMaxAliveTime, jetBeamParticleEffectYellowParticleRed,
+        jetBeamParticleEffectYellowParticleGreen, jetBeamParticleEffectYellowParticleBlue);
 }
 
 Particle newOrangeParticle(float x, float y) {
-    return newParticle(x, y, jetBeamParticleEffectOrangeParticleMinAliveTime,
-                       jetBeamParticleEffectOrangeParticleMaxAliveTime,
-                       jetBeamParticleEffectOrangeParticleRed,
-                       jetBeamParticleEffectOrangeParticleGreen,
-                       jetBeamParticleEffectOrangeParticleBlue);
+    return newParticle(
+        x, y, jetBeamParticleEffectOrangeParticleMinAliveTime,
+        jetBeamParticleEffectOrangeParticleMaxAliveTime, jetBeamParticleEffectOrangeParticleRed,
+        jetBeamParticleEffectOrangeParticleGreen, jetBeamParticleEffectOrangeParticleBlue);
 }
 
 // An expired beam particle restarts in the same update; the overshoot is dropped, so the
@@ -270,8 +268,8 @@ Particle newParticle(float x, float y) {
 }
 
 Particle newColouredParticle(float x, float y, float aliveTime, std::uint8_t red,
-                                      std::uint8_t green, std::uint8_t blue,
-                                      std::int64_t minVelocity, std::int64_t maxVelocity) {
+                             std::uint8_t green, std::uint8_t blue, std::int64_t minVelocity,
+                             std::int64_t maxVelocity) {
     Particle particle = newParticle(x, y);
     particle.rectangle.w = explosionParticleEffectParticleWidth;
     particle.rectangle.h = explosionParticleEffectParticleHeight;
@@ -298,8 +296,7 @@ Particle newYellowParticle(float x, float y) {
     return newColouredParticle(
         x, y, explosionParticleEffectYellowParticleAliveTime,
         explosionParticleEffectYellowParticleRed, explosionParticleEffectYellowParticleGreen,
-        explosionParticleEffectYellowParticleBlue,
-        explosionParticleEffectYellowParticleMinVelocity,
+        explosionParticleEffectYellowParticleBlue, explosionParticleEffectYellowParticleMinVelocity,
         explosionParticleEffectYellowParticleMaxVelocity);
 }
 
@@ -307,8 +304,7 @@ Particle newOrangeParticle(float x, float y) {
     return newColouredParticle(
         x, y, explosionParticleEffectOrangeParticleAliveTime,
         explosionParticleEffectOrangeParticleRed, explosionParticleEffectOrangeParticleGreen,
-        explosionParticleEffectOrangeParticleBlue,
-        explosionParticleEffectOrangeParticleMinVelocity,
+        explosionParticleEffectOrangeParticleBlue, explosionParticleEffectOrangeParticleMinVelocity,
         explosionParticleEffectOrangeParticleMaxVelocity);
 }
 
@@ -335,11 +331,11 @@ ExplosionParticleEffect NewExplosionParticleEffect(float x, float y) {
     const float centreY = y + 32.0f;
     ExplosionParticleEffect explosion;
     explosion.whiteParticles = burst::makeParticles(explosionParticleEffectWhiteParticles, centreX,
-                                             centreY, burst::newWhiteParticle);
-    explosion.yellowParticles = burst::makeParticles(explosionParticleEffectYellowParticles, centreX,
-                                              centreY, burst::newYellowParticle);
-    explosion.orangeParticles = burst::makeParticles(explosionParticleEffectOrangeParticles, centreX,
-                                              centreY, burst::newOrangeParticle);
+                                                    centreY, burst::newWhiteParticle);
+    explosion.yellowParticles = burst::makeParticles(explosionParticleEffectYellowParticles,
+                                                     centreX, centreY, burst::newYellowParticle);
+    explosion.orangeParticles = burst::makeParticles(explosionParticleEffectOrangeParticles,
+                                                     centreX, centreY, burst::newOrangeParticle);
     explosion.timeLeft = std::max({explosionParticleEffectWhiteParticleAliveTime,
                                    explosionParticleEffectYellowParticleAliveTime,
                                    explosionParticleEffectOrangeParticleAliveTime});
@@ -364,7 +360,8 @@ void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
         return;
     }
     // White on top of yellow on top of orange.
-    if (drawOnBurstCanvas(canvas, renderer, {&orangeParticles, &yellowParticles, &whiteParticles})) {
+    if (drawOnBurstCanvas(canvas, renderer,
+                          {&orangeParticles, &yellowParticles, &whiteParticles})) {
         return;
     }
     drawSquares(renderer, orangeParticles, true);

@@ -16,8 +16,9 @@ std::optional<Player> NewPlayer(SDL_Renderer* renderer) {
     Player player;
     player.jetBeam = NewJetBeamParticleEffect(static_cast<float>(beamX), static_cast<float>(beamY));
     player.health = playerStartHealth;
-    player.rectangle = SDL_Rect{ScreenWidth / 2 - playerTextureWidth / 2, ScreenHeight + playerOffsetY,
-                                playerTextureWidth, playerTextureHeight};
+    player.rectangle =
+        SDL_Rect{ScreenWidth / 2 - playerTextureWidth / 2, ScreenHeight + playerOffsetY,
+                 playerTextureWidth, playerTextureHeight};
     player.texture = std::move(texture);
     return player;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common.h"
-#include "particles.h"
-
 #include <cstdint>
 #include <optional>
+
+#include "common.h"
+#include "particles.h"
 
 namespace meteorkeys {
 

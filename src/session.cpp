@@ -1,11 +1,11 @@
 #include "session.h"
 
-#include "app.h"
-#include "hud.h"
-
 #include <SDL_image.h>
 
 #include <string>
+
+#include "app.h"
+#include "hud.h"
 
 namespace meteorkeys {
 

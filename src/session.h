@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "common.h"
 #include "game.h"
 #include "player.h"
 #include "text.h"
-
-#include <cstdint>
-#include <optional>
 
 namespace meteorkeys {
 

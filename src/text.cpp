@@ -38,7 +38,8 @@ void updateFontTexture(const std::string& text, TTF_Font* font, TexturePtr& text
     if (!surface) {
         return;
     }
-    TexturePtr created = adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get()));
+    TexturePtr created =
+        adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get()));
     if (!created) {
         return;
     }

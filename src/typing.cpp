@@ -1,10 +1,10 @@
 #include "typing.h"
 
+#include <cstdio>
+
 #include "app.h"
 #include "hud.h"
 #include "session.h"
-
-#include <cstdio>
 
 namespace meteorkeys {
 

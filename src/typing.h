@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common.h"
-#include "game.h"
-
 #include <memory>
 #include <string>
+
+#include "common.h"
+#include "game.h"
 
 namespace meteorkeys {
 

@@ -1,13 +1,12 @@
-#include "support.h"
-
-#include "menu.h"
-#include "session.h"
-#include "typing.h"
-
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "menu.h"
+#include "session.h"
+#include "support.h"
+#include "typing.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -132,7 +131,8 @@ TEST_F(AppTest, QuitDuringPlayStillUpdatesAndDrawsTheGame) {
     EXPECT_FALSE(applicationRunning);
     EXPECT_FALSE(mainMenu);
     EXPECT_FLOAT_EQ(currentGame->timeUntilNextAsteroidSpawn, countdown - 16.0f);
-    const SDL_Rect ship = screen().litBounds(SDL_Rect{ScreenWidth / 2 - 32, ScreenHeight - 192, 64, 64});
+    const SDL_Rect ship =
+        screen().litBounds(SDL_Rect{ScreenWidth / 2 - 32, ScreenHeight - 192, 64, 64});
     EXPECT_GT(ship.w, 20) << "the ship was drawn: " << describe(ship);
 }
 
@@ -180,15 +180,15 @@ TEST_P(EscapeInGameTest, EscapeInAGameNeverEndsTheRun) {
     EXPECT_FALSE(gameOver);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Escapes, EscapeInGameTest,
-    ::testing::Values(EscapeCase{"PlayingNothingTyped", Mode::Playing, false},
-                      EscapeCase{"PlayingWordTyped", Mode::Playing, true},
-                      EscapeCase{"GameOverNothingTyped", Mode::GameOver, false},
-                      EscapeCase{"GameOverWordTyped", Mode::GameOver, true}),
-    [](const ::testing::TestParamInfo<EscapeCase>& escape) {
-        return std::string(escape.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Escapes, EscapeInGameTest,
+                         ::testing::Values(EscapeCase{"PlayingNothingTyped", Mode::Playing, false},
+                                           EscapeCase{"PlayingWordTyped", Mode::Playing, true},
+                                           EscapeCase{"GameOverNothingTyped", Mode::GameOver,
+                                                      false},
+                                           EscapeCase{"GameOverWordTyped", Mode::GameOver, true}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& escape) {
+                             return std::string(escape.param.name);
+                         });
 
 // ---- Menu keys outside the menu ----
 
@@ -413,9 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"PastTheSignedLimit", 0x7FFFFFFFu, 0x80000000u, 1.0f},
                       ClockCase{"SameMillisecond", 4242u, 4242u, 0.0f},
                       ClockCase{"LongPause", 0u, 60000u, 60000.0f}),
-    [](const ::testing::TestParamInfo<ClockCase>& clock) {
-        return std::string(clock.param.name);
-    });
+    [](const ::testing::TestParamInfo<ClockCase>& clock) { return std::string(clock.param.name); });
 
 TEST_F(AppTest, ZeroLengthFrameMovesNothing) {
     enter(Mode::Playing);
@@ -480,7 +478,8 @@ TEST_F(AppTest, NewGameIsUpdatedAndDrawnInTheFrameThatStartsIt) {
         << "the game got the delta measured before it started";
     EXPECT_EQ(screen().countPixels(SDL_Rect{0, 128, ScreenWidth, 150}, white), 0)
         << "the menu is no longer drawn";
-    const SDL_Rect ship = screen().litBounds(SDL_Rect{ScreenWidth / 2 - 32, ScreenHeight - 192, 64, 64});
+    const SDL_Rect ship =
+        screen().litBounds(SDL_Rect{ScreenWidth / 2 - 32, ScreenHeight - 192, 64, 64});
     EXPECT_GT(ship.w, 20) << "the ship was drawn: " << describe(ship);
 }
 
@@ -518,7 +517,8 @@ protected:
         EXPECT_NEAR(scaled.y, at(full.y), 2.0) << what << " " << describe(scaled);
         EXPECT_NEAR(scaled.x + scaled.w, at(full.x + full.w) + offsetX, 2.0)
             << what << " " << describe(scaled);
-        EXPECT_NEAR(scaled.y + scaled.h, at(full.y + full.h), 2.0) << what << " " << describe(scaled);
+        EXPECT_NEAR(scaled.y + scaled.h, at(full.y + full.h), 2.0)
+            << what << " " << describe(scaled);
     }
 
     // Makes `target` the application's renderer, with the menu labels created on it.

@@ -1,10 +1,10 @@
-#include "support.h"
-
 #include "background.h"
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -153,7 +153,9 @@ struct BoundsCase {
     int row;  // truncated y when drawn
 };
 
-void PrintTo(const BoundsCase& c, std::ostream* out) { *out << "star at (" << c.x << ", " << c.y << ")"; }
+void PrintTo(const BoundsCase& c, std::ostream* out) {
+    *out << "star at (" << c.x << ", " << c.y << ")";
+}
 
 class StarBoundsTest : public GameTest, public ::testing::WithParamInterface<BoundsCase> {};
 
@@ -186,19 +188,15 @@ TEST_P(StarBoundsTest, DrawnOnlyInsideTheScreenBoundsInclusive) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, StarBoundsTest,
-                         ::testing::Values(BoundsCase{0.0f, 0.0f, true, 0},
-                                           BoundsCase{1919.0f, 1079.0f, true, 1079},
-                                           BoundsCase{1920.0f, 500.0f, true, 500},
-                                           BoundsCase{700.0f, 1080.0f, true, 1080},
-                                           BoundsCase{700.0f, 0.99f, true, 0},
-                                           BoundsCase{700.0f, 539.7f, true, 539},
-                                           BoundsCase{-1.0f, 500.0f, false, 0},
-                                           BoundsCase{1921.0f, 500.0f, false, 0},
-                                           BoundsCase{700.0f, -1.0f, false, 0},
-                                           BoundsCase{700.0f, -0.5f, false, 0},
-                                           BoundsCase{700.0f, -0.001f, false, 0},
-                                           BoundsCase{700.0f, 1080.25f, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, StarBoundsTest,
+    ::testing::Values(BoundsCase{0.0f, 0.0f, true, 0}, BoundsCase{1919.0f, 1079.0f, true, 1079},
+                      BoundsCase{1920.0f, 500.0f, true, 500},
+                      BoundsCase{700.0f, 1080.0f, true, 1080}, BoundsCase{700.0f, 0.99f, true, 0},
+                      BoundsCase{700.0f, 539.7f, true, 539}, BoundsCase{-1.0f, 500.0f, false, 0},
+                      BoundsCase{1921.0f, 500.0f, false, 0}, BoundsCase{700.0f, -1.0f, false, 0},
+                      BoundsCase{700.0f, -0.5f, false, 0}, BoundsCase{700.0f, -0.001f, false, 0},
+                      BoundsCase{700.0f, 1080.25f, false, 0}));
 
 TEST_F(StarfieldTest, BigStarIsAWhiteSquareOfItsOwnSize) {
     Star star = starAt(100.0f, 200.7f, 0.4f, 4);

@@ -1,7 +1,4 @@
-#include "support.h"
-
 #include "game.h"
-#include "session.h"
 
 #include <SDL_image.h>
 
@@ -12,6 +9,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "session.h"
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -35,14 +35,14 @@ using WordTest = GameTest;
 
 TEST_F(WordTest, ListHoldsTheFiftyFourWordsInOrder) {
     const std::vector<std::string> expected = {
-        "car",       "eat",       "fat",        "gun",      "hug",       "net",
-        "put",       "war",       "five",       "four",     "nine",      "bear",
-        "food",      "last",      "fast",       "port",     "door",      "seven",
-        "eight",     "right",     "smite",      "queue",    "smart",     "smear",
-        "dance",     "blast",     "eleven",     "twelve",   "tought",    "bought",
-        "trench",    "cought",    "faster",     "answer",   "slower",    "monster",
-        "bouncer",   "assault",   "message",    "corrupt",  "acquire",   "explodes",
-        "contains",  "tailoring", "sacrifice",  "feedback", "purchase",  "financial",
+        "car",       "eat",        "fat",       "gun",        "hug",        "net",
+        "put",       "war",        "five",      "four",       "nine",       "bear",
+        "food",      "last",       "fast",      "port",       "door",       "seven",
+        "eight",     "right",      "smite",     "queue",      "smart",      "smear",
+        "dance",     "blast",      "eleven",    "twelve",     "tought",     "bought",
+        "trench",    "cought",     "faster",    "answer",     "slower",     "monster",
+        "bouncer",   "assault",    "message",   "corrupt",    "acquire",    "explodes",
+        "contains",  "tailoring",  "sacrifice", "feedback",   "purchase",   "financial",
         "difficult", "department", "exchange",  "exhibiting", "dedication", "complicated"};
     ASSERT_EQ(wordList.size(), 54u);
     EXPECT_EQ(wordList, expected);
@@ -157,8 +157,8 @@ struct LabelCase {
 };
 
 TEST_F(AsteroidTest, WorkedExampleFramedLabelLandsOnTheExpectedPixels) {
-    for (const LabelCase& c : {LabelCase{"regular", false, regularRed},
-                               LabelCase{"targeted", true, targetedGreen}}) {
+    for (const LabelCase& c :
+         {LabelCase{"regular", false, regularRed}, LabelCase{"targeted", true, targetedGreen}}) {
         SCOPED_TRACE(c.name);
         auto asteroid = makeAsteroid("smite", 100.7f, -10.5f);
         asteroid->targeted = c.targeted;
@@ -298,11 +298,11 @@ TEST_F(AsteroidTest, TargetingReRendersTheLabelInItsColourAndReleasesTheOldTextu
         SDL_Color shown;
         SDL_Color other;
     };
-    for (const Step& step : {Step{"target", &Asteroid::Target, targetedGreen, regularRed},
-                             Step{"target again", &Asteroid::Target, targetedGreen, regularRed},
-                             Step{"untarget", &Asteroid::Untarget, regularRed, targetedGreen},
-                             Step{"untarget again", &Asteroid::Untarget, regularRed,
-                                  targetedGreen}}) {
+    for (const Step& step :
+         {Step{"target", &Asteroid::Target, targetedGreen, regularRed},
+          Step{"target again", &Asteroid::Target, targetedGreen, regularRed},
+          Step{"untarget", &Asteroid::Untarget, regularRed, targetedGreen},
+          Step{"untarget again", &Asteroid::Untarget, regularRed, targetedGreen}}) {
         SCOPED_TRACE(step.name);
         // A stand-in label shows whether the step rendered a new one, even without a change.
         giveSolidLabel(*asteroid, 30, 20, magenta);
@@ -336,8 +336,10 @@ TEST_F(AsteroidTest, DestroyStartsTheExplosionAtTheCurrentPositionEvenBelowTheSc
     ASSERT_TRUE(asteroid->explosion.has_value());
     ASSERT_EQ(asteroid->explosion->orangeParticles.size(), expected.orangeParticles.size());
     for (std::size_t i = 0; i < expected.orangeParticles.size(); ++i) {
-        ASSERT_EQ(asteroid->explosion->orangeParticles[i].originX, expected.orangeParticles[i].originX);
-        ASSERT_EQ(asteroid->explosion->orangeParticles[i].originY, expected.orangeParticles[i].originY);
+        ASSERT_EQ(asteroid->explosion->orangeParticles[i].originX,
+                  expected.orangeParticles[i].originX);
+        ASSERT_EQ(asteroid->explosion->orangeParticles[i].originY,
+                  expected.orangeParticles[i].originY);
         ASSERT_GT(asteroid->explosion->orangeParticles[i].originY, 1080.0f);
     }
     EXPECT_EQ(asteroid->explosion->whiteParticles.front().velocityX,
@@ -352,8 +354,9 @@ protected:
         GameTest::SetUp();
         asteroidFont = openFont(fontPath, asteroidFontSize);
         game.emplace(NewGame());
-        game->Start([this](std::int64_t damage) { reportDamage(damage); },
-                    [this](std::int64_t level) { events.push_back("level " + std::to_string(level)); });
+        game->Start(
+            [this](std::int64_t damage) { reportDamage(damage); },
+            [this](std::int64_t level) { events.push_back("level " + std::to_string(level)); });
     }
     void TearDown() override {
         game.reset();  // the asteroids' textures go before the renderer
@@ -492,7 +495,8 @@ class EscapeOrderTest : public WaveTest {
 protected:
     void reportDamage(std::int64_t damage) override {
         // Which of the two escaping asteroids the walk has reached when the report comes.
-        events.push_back("damage " + std::to_string(damage) + (first->IsAlive() ? " first alive" : "") +
+        events.push_back("damage " + std::to_string(damage) +
+                         (first->IsAlive() ? " first alive" : "") +
                          (second->IsAlive() ? " second alive" : ""));
     }
     std::shared_ptr<Asteroid> first;
@@ -528,7 +532,8 @@ TEST_F(WaveTest, LevelsGrowBiggerFasterAndMoreCrowdedUntilTheSpacingFloor) {
         SCOPED_TRACE(::testing::Message() << "level " << level);
         game->goToNextLevel();
         speed += 0.01f;
-        const float spacing = level >= 11 ? 1000.0f : 2000.0f - 100.0f * static_cast<float>(level - 1);
+        const float spacing =
+            level >= 11 ? 1000.0f : 2000.0f - 100.0f * static_cast<float>(level - 1);
         EXPECT_EQ(game->level, level);
         EXPECT_EQ(game->numberOfAsteroidsToSpawn, level + 4);
         EXPECT_EQ(game->asteroidsLeftToSpawn, level + 4);
@@ -547,7 +552,8 @@ TEST_F(WaveTest, LevelChangeComesAfterTheDamageReportWhenTheLastAsteroidEscapes)
     const std::mt19937_64 before = randomEngine();
     game->Update(10.0f);
     randomEngine() = before;
-    const std::vector<std::string> expected = {"damage " + std::to_string(5 + random(5)), "level 2"};
+    const std::vector<std::string> expected = {"damage " + std::to_string(5 + random(5)),
+                                               "level 2"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(game->level, 2);
     EXPECT_TRUE(game->asteroids.empty());

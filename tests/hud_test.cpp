@@ -1,17 +1,17 @@
 // The typed-word box, the health and score labels and the game-over overlay, read back as
 // pixels from the software screen.
 
-#include "label_check.h"
-#include "support.h"
-
-#include "app.h"
 #include "hud.h"
-#include "menu.h"
-#include "session.h"
-#include "typing.h"
 
 #include <sstream>
 #include <string>
+
+#include "app.h"
+#include "label_check.h"
+#include "menu.h"
+#include "session.h"
+#include "support.h"
+#include "typing.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -81,7 +81,8 @@ TEST_F(HudTest, TypedWordBoxHasAOnePixelFrameAroundItsBackground) {
     EXPECT_TRUE(lineIs({left - 1, top - 1, frameRect.w + 2, 1}, black, "row above the frame"));
     EXPECT_TRUE(lineIs({left - 1, bottom + 1, frameRect.w + 2, 1}, black, "row below the frame"));
     EXPECT_TRUE(lineIs({left - 1, top - 1, 1, frameRect.h + 2}, black, "column left of the frame"));
-    EXPECT_TRUE(lineIs({right + 1, top - 1, 1, frameRect.h + 2}, black, "column right of the frame"));
+    EXPECT_TRUE(
+        lineIs({right + 1, top - 1, 1, frameRect.h + 2}, black, "column right of the frame"));
 
     // The background fills the inside; only the text area can hold other colours.
     const SDL_Rect b = backgroundRect;

@@ -3,16 +3,15 @@
 // Reading labels and text back from the software screen: which string a label holds, and where
 // the ink of something drawn actually lies.
 
-#include "support.h"
-
-#include "session.h"
-#include "text.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+
+#include "session.h"
+#include "support.h"
+#include "text.h"
 
 namespace meteorkeys::testing {
 
@@ -58,12 +57,12 @@ inline ::testing::AssertionResult labelShows(SoftwareScreen& screen,
                                              const std::optional<Text>& label,
                                              const std::string& text, int fontSize) {
     if (!label) {
-        return ::testing::AssertionFailure() << "the label does not exist (expected \"" << text
-                                             << "\")";
+        return ::testing::AssertionFailure()
+               << "the label does not exist (expected \"" << text << "\")";
     }
     if (!label->texture) {
-        return ::testing::AssertionFailure() << "the label has no texture (expected \"" << text
-                                             << "\")";
+        return ::testing::AssertionFailure()
+               << "the label has no texture (expected \"" << text << "\")";
     }
     Text expected = NewText(fontPath, fontSize);
     expected.Update(text, applicationRenderer);

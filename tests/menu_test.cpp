@@ -1,11 +1,11 @@
-#include "support.h"
-
 #include "menu.h"
-#include "session.h"
-#include "typing.h"
 
 #include <string>
 #include <vector>
+
+#include "session.h"
+#include "support.h"
+#include "typing.h"
 
 namespace meteorkeys::testing {
 namespace {

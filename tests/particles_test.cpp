@@ -1,5 +1,3 @@
-#include "support.h"
-
 #include "particles.h"
 
 #include <cmath>
@@ -8,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -57,8 +57,8 @@ std::string particleDifference(const Particle& actual, const Particle& expected)
 ::testing::AssertionResult sameParticles(const char* what, const std::vector<Particle>& actual,
                                          const std::vector<Particle>& expected) {
     if (actual.size() != expected.size()) {
-        return ::testing::AssertionFailure() << what << " has " << actual.size()
-                                             << " particles instead of " << expected.size();
+        return ::testing::AssertionFailure()
+               << what << " has " << actual.size() << " particles instead of " << expected.size();
     }
     for (std::size_t i = 0; i < actual.size(); ++i) {
         const std::string difference = particleDifference(actual[i], expected[i]);
@@ -71,9 +71,10 @@ std::string particleDifference(const Particle& actual, const Particle& expected)
 
 ::testing::AssertionResult sameExplosion(const ExplosionParticleEffect& actual,
                                          const ExplosionParticleEffect& expected) {
-    for (auto result : {sameParticles("white", actual.whiteParticles, expected.whiteParticles),
-                        sameParticles("yellow", actual.yellowParticles, expected.yellowParticles),
-                        sameParticles("orange", actual.orangeParticles, expected.orangeParticles)}) {
+    for (auto result :
+         {sameParticles("white", actual.whiteParticles, expected.whiteParticles),
+          sameParticles("yellow", actual.yellowParticles, expected.yellowParticles),
+          sameParticles("orange", actual.orangeParticles, expected.orangeParticles)}) {
         if (!result) {
             return result;
         }
@@ -149,8 +150,9 @@ std::vector<SDL_Color> paintSquares(SDL_Rect area,
             const SDL_Color actual = screen.pixel(x, y);
             if (!(actual == expected)) {
                 if (wrong == 0) {
-                    first << "pixel (" << x << ", " << y << ") is " << ::testing::PrintToString(actual)
-                          << " instead of " << ::testing::PrintToString(expected);
+                    first << "pixel (" << x << ", " << y << ") is "
+                          << ::testing::PrintToString(actual) << " instead of "
+                          << ::testing::PrintToString(expected);
                 }
                 ++wrong;
             }
@@ -430,8 +432,8 @@ TEST_F(JetBeamTest, YellowSquaresLieOverOrangeOnes) {
     JetBeamParticleEffect beam = NewJetBeamParticleEffect(952.0f, 936.0f);
     const SDL_Rect area{940, 925, 40, 50};
     beam.Draw(screen().renderer());
-    EXPECT_TRUE(screenShows(screen(), area,
-                            paintSquares(area, {&beam.orangeParticles, &beam.yellowParticles}, false)));
+    EXPECT_TRUE(screenShows(
+        screen(), area, paintSquares(area, {&beam.orangeParticles, &beam.yellowParticles}, false)));
 
     // One spot covered by both colours, named on its own so a failure reads plainly.
     Particle& yellow = beam.yellowParticles[0];
@@ -644,12 +646,11 @@ TEST_F(ExplosionTest, WhiteLiesOverYellowOverOrange) {
     explosion.Update(120.0f);
     explosion.Draw(screen().renderer());
     const SDL_Rect area{400, 400, 160, 160};
-    EXPECT_TRUE(screenShows(
-        screen(), area,
-        paintSquares(area,
-                     {&explosion.orangeParticles, &explosion.yellowParticles,
-                      &explosion.whiteParticles},
-                     true)));
+    EXPECT_TRUE(screenShows(screen(), area,
+                            paintSquares(area,
+                                         {&explosion.orangeParticles, &explosion.yellowParticles,
+                                          &explosion.whiteParticles},
+                                         true)));
 
     // The same facts at single spots: each colour moved onto a spot of the one below it.
     explosion.yellowParticles[0].currentX = explosion.orangeParticles[0].currentX = 100.0f;
@@ -705,9 +706,9 @@ TEST_F(ExplosionTest, DrawsTheSamePixelsAsDrawingEachLiveParticleInTurn) {
                     }
                 }
             }
-            SCOPED_TRACE(::testing::Message() << burst.name << ", after a further " << delta
-                                              << " ms (" << explosion.orangeParticles[1].timeLeft
-                                              << " ms left before it)");
+            SCOPED_TRACE(::testing::Message()
+                         << burst.name << ", after a further " << delta << " ms ("
+                         << explosion.orangeParticles[1].timeLeft << " ms left before it)");
             explosion.Update(delta);
             ExplosionParticleEffect copy = explosion;
             screen().clear();

@@ -1,8 +1,8 @@
-#include "support.h"
-
 #include "player.h"
 
 #include <string>
+
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -50,10 +50,8 @@ struct DamageCase {
 
 TEST_F(PlayerTest, DamageLowersHealthButNeverBelowZero) {
     const DamageCase cases[] = {
-        {"no damage", 100, 0, 100},
-        {"less than the health", 100, 7, 93},
-        {"equal to the health", 9, 9, 0},
-        {"greater than the health", 6, 9, 0},
+        {"no damage", 100, 0, 100},       {"less than the health", 100, 7, 93},
+        {"equal to the health", 9, 9, 0}, {"greater than the health", 6, 9, 0},
         {"at zero already", 0, 5, 0},
     };
     Player player = newPlayer();
@@ -132,10 +130,10 @@ TEST_F(PlayerTest, ShipIsDrawnOverItsBeam) {
     for (int y = 952; y < 960; ++y) {
         for (int x = 952; x < 969; ++x) {
             const SDL_Color colour = screen().pixel(x, y);
-            beamBelowShip += (colour == SDL_Color{255, 255, 115, 255} ||
-                              colour == SDL_Color{255, 160, 40, 255})
-                                 ? 1
-                                 : 0;
+            beamBelowShip +=
+                (colour == SDL_Color{255, 255, 115, 255} || colour == SDL_Color{255, 160, 40, 255})
+                    ? 1
+                    : 0;
         }
     }
     EXPECT_GT(beamBelowShip, 0);

@@ -1,14 +1,13 @@
 // The fast ways of drawing must put exactly the pixels on the screen that the plain way does:
 // one filled rectangle per square, in list order.
 
-#include "support.h"
+#include <string>
+#include <vector>
 
 #include "background.h"
 #include "particles.h"
 #include "session.h"
-
-#include <string>
-#include <vector>
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -38,8 +37,8 @@ void drawBurstOneByOne(SDL_Renderer* renderer, ExplosionParticleEffect& explosio
 void paintBackdrop(SDL_Renderer* renderer) {
     SDL_SetRenderDrawColor(renderer, 0, 43, 54, 255);
     SDL_RenderClear(renderer);
-    const SDL_Color stripes[] = {{255, 160, 40, 255}, {255, 255, 155, 255}, {255, 255, 255, 255},
-                                 {220, 50, 47, 255}};
+    const SDL_Color stripes[] = {
+        {255, 160, 40, 255}, {255, 255, 155, 255}, {255, 255, 255, 255}, {220, 50, 47, 255}};
     for (int i = 0; i < 48; ++i) {
         const SDL_Color& c = stripes[i % 4];
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
@@ -68,10 +67,10 @@ int pixelsThatDiffer(SoftwareScreen& screen, Fast fast, Plain plain) {
 TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
     struct Case {
         const char* name;
-        float x, y;           // top-left corner of the destroyed asteroid
-        float age;            // ms since the burst began
-        int killEvery;        // every n-th particle dead, 0 for none
-        bool stray;           // one white square thrown far from the rest
+        float x, y;     // top-left corner of the destroyed asteroid
+        float age;      // ms since the burst began
+        int killEvery;  // every n-th particle dead, 0 for none
+        bool stray;     // one white square thrown far from the rest
     };
     const Case cases[] = {
         {"fresh, in the open", 900.0f, 500.0f, 0.0f, 0, false},
@@ -92,8 +91,10 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
             burst.Update(c.age);
         }
         if (c.killEvery > 0) {
-            for (auto* list : {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
-                for (std::size_t i = 0; i < list->size(); i += static_cast<std::size_t>(c.killEvery)) {
+            for (auto* list :
+                 {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
+                for (std::size_t i = 0; i < list->size();
+                     i += static_cast<std::size_t>(c.killEvery)) {
                     (*list)[i].alive = false;
                 }
             }
@@ -132,10 +133,12 @@ TEST_F(RenderEquivalenceTest, WaveOfAsteroidsAndOverlappingBurstsKeepsItsLayerin
             }
         }
     };
-    EXPECT_EQ(pixelsThatDiffer(screen(), [&] { currentGame->Draw(screen().renderer()); }, plainWave),
+    EXPECT_EQ(pixelsThatDiffer(
+                  screen(), [&] { currentGame->Draw(screen().renderer()); }, plainWave),
               0);
     // Drawn again, as the next frame does, with every burst texture already in use once.
-    EXPECT_EQ(pixelsThatDiffer(screen(), [&] { currentGame->Draw(screen().renderer()); }, plainWave),
+    EXPECT_EQ(pixelsThatDiffer(
+                  screen(), [&] { currentGame->Draw(screen().renderer()); }, plainWave),
               0);
 }
 
@@ -167,8 +170,8 @@ TEST_F(RenderEquivalenceTest, StarLayerShowsTheSamePixelsAsOneRectanglePerStar) 
         Background background;
     };
     Background edges = NewBackground(8, 4, 4, 0.4f);
-    const float places[][2] = {{10.0f, -1.0f},   {20.0f, -0.5f},   {30.0f, 1080.0f},
-                               {1920.0f, 500.0f}, {1919.5f, 0.0f}, {-0.25f, 40.0f},
+    const float places[][2] = {{10.0f, -1.0f},    {20.0f, -0.5f},    {30.0f, 1080.0f},
+                               {1920.0f, 500.0f}, {1919.5f, 0.0f},   {-0.25f, 40.0f},
                                {700.0f, 1080.5f}, {1917.0f, 1077.0f}};
     for (std::size_t i = 0; i < edges.stars.size(); ++i) {
         edges.stars[i].x = places[i][0];

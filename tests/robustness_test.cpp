@@ -2,13 +2,6 @@
 // random input, by a bot playing for hours, by a tick counter that wraps and by frames minutes
 // long, and taken down from every mode without keeping a texture.
 
-#include "support.h"
-
-#include "hud.h"
-#include "menu.h"
-#include "session.h"
-#include "typing.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -24,6 +17,12 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "hud.h"
+#include "menu.h"
+#include "session.h"
+#include "support.h"
+#include "typing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define METEORKEYS_UNDER_ASAN 1
@@ -93,9 +92,10 @@ std::string brokenInvariant() {
             return problem.str();
         }
         const std::string& word = currentAsteroid->Word();
-        if (currentWord.size() >= word.size() || word.compare(0, currentWord.size(), currentWord) != 0) {
-            problem << "typed word \"" << currentWord << "\" is not a proper prefix of the target \""
-                    << word << "\"";
+        if (currentWord.size() >= word.size() ||
+            word.compare(0, currentWord.size(), currentWord) != 0) {
+            problem << "typed word \"" << currentWord
+                    << "\" is not a proper prefix of the target \"" << word << "\"";
             return problem.str();
         }
         if (!std::all_of(currentWord.begin(), currentWord.end(),
@@ -124,12 +124,38 @@ std::string brokenInvariant() {
 const std::vector<SDL_Keycode>& otherKeys() {
     static const std::vector<SDL_Keycode> keys = [] {
         std::vector<SDL_Keycode> result{
-            SDLK_0,      SDLK_1,      SDLK_5,      SDLK_9,      SDLK_SPACE,    SDLK_TAB,
-            SDLK_LEFT,   SDLK_RIGHT,  SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,    SDLK_RCTRL,
-            SDLK_LALT,   SDLK_RALT,   SDLK_LGUI,   SDLK_CAPSLOCK, SDLK_DELETE, SDLK_HOME,
-            SDLK_END,    SDLK_PAGEUP, SDLK_KP_ENTER, SDLK_KP_8, SDLK_MINUS,    SDLK_PERIOD,
-            SDLK_UNKNOWN, '`',        'A',         'Z',         '{',           0x7F,
-            static_cast<SDL_Keycode>(0x80000000u), std::numeric_limits<SDL_Keycode>::max(),
+            SDLK_0,
+            SDLK_1,
+            SDLK_5,
+            SDLK_9,
+            SDLK_SPACE,
+            SDLK_TAB,
+            SDLK_LEFT,
+            SDLK_RIGHT,
+            SDLK_LSHIFT,
+            SDLK_RSHIFT,
+            SDLK_LCTRL,
+            SDLK_RCTRL,
+            SDLK_LALT,
+            SDLK_RALT,
+            SDLK_LGUI,
+            SDLK_CAPSLOCK,
+            SDLK_DELETE,
+            SDLK_HOME,
+            SDLK_END,
+            SDLK_PAGEUP,
+            SDLK_KP_ENTER,
+            SDLK_KP_8,
+            SDLK_MINUS,
+            SDLK_PERIOD,
+            SDLK_UNKNOWN,
+            '`',
+            'A',
+            'Z',
+            '{',
+            0x7F,
+            static_cast<SDL_Keycode>(0x80000000u),
+            std::numeric_limits<SDL_Keycode>::max(),
         };
         for (SDL_Keycode key = SDLK_F1; key <= SDLK_F12; ++key) {
             result.push_back(key);
@@ -277,7 +303,8 @@ private:
         if (pick < 0.57) {
             event.type = SDL_KEYUP;
             event.key.state = SDL_RELEASED;
-            event.key.keysym.sym = chance(0.5) ? randomLetter() : otherKeys()[pickIndex(otherKeys())];
+            event.key.keysym.sym =
+                chance(0.5) ? randomLetter() : otherKeys()[pickIndex(otherKeys())];
             return push(event);
         }
         if (pick < 0.65) {
@@ -421,7 +448,8 @@ public:
         for (const auto& asteroid : currentGame->asteroids) {
             const auto earlier = earlierGames_.find(asteroid.get());
             if (earlier != earlierGames_.end() && !earlier->second.expired()) {
-                problem << "asteroid \"" << asteroid->Word() << "\" of an earlier game is in the wave";
+                problem << "asteroid \"" << asteroid->Word()
+                        << "\" of an earlier game is in the wave";
                 return problem.str();
             }
             const auto [entry, added] = thisGame_.emplace(asteroid.get(), asteroid);
@@ -507,18 +535,18 @@ TEST_F(RobustnessTest, InputStormKeepsEveryInvariantInEveryMode) {
             applicationRunning = true;
         }
     }
-    std::printf("input storm (seed %llu): %lld events over %lld frames (%lld in the menu, %lld "
-                "playing, %lld game over, %lld of a minute or more); %lld games started, %lld lost, "
-                "%lld left for the menu, %lld quit requests, %lld asteroids typed away, highest "
-                "level %lld\n",
-                static_cast<unsigned long long>(seed), static_cast<long long>(eventsFed),
-                static_cast<long long>(frames), static_cast<long long>(framesIn[0]),
-                static_cast<long long>(framesIn[1]), static_cast<long long>(framesIn[2]),
-                static_cast<long long>(longFrames), static_cast<long long>(tracker.gamesStarted),
-                static_cast<long long>(tracker.gamesLost),
-                static_cast<long long>(tracker.gamesAbandoned), static_cast<long long>(quits),
-                static_cast<long long>(tracker.asteroidsDestroyed),
-                static_cast<long long>(tracker.maxLevel));
+    std::printf(
+        "input storm (seed %llu): %lld events over %lld frames (%lld in the menu, %lld "
+        "playing, %lld game over, %lld of a minute or more); %lld games started, %lld lost, "
+        "%lld left for the menu, %lld quit requests, %lld asteroids typed away, highest "
+        "level %lld\n",
+        static_cast<unsigned long long>(seed), static_cast<long long>(eventsFed),
+        static_cast<long long>(frames), static_cast<long long>(framesIn[0]),
+        static_cast<long long>(framesIn[1]), static_cast<long long>(framesIn[2]),
+        static_cast<long long>(longFrames), static_cast<long long>(tracker.gamesStarted),
+        static_cast<long long>(tracker.gamesLost), static_cast<long long>(tracker.gamesAbandoned),
+        static_cast<long long>(quits), static_cast<long long>(tracker.asteroidsDestroyed),
+        static_cast<long long>(tracker.maxLevel));
     // The storm is only worth something if it went everywhere it was meant to.
     EXPECT_GT(tracker.gamesStarted, 3);
     EXPECT_GT(tracker.gamesLost, 1);
@@ -598,7 +626,8 @@ private:
             entry->second = Decision{asteroid, below(8) == 0};
         }
         if (decisions_.size() > 256) {
-            std::erase_if(decisions_, [](const auto& item) { return item.second.asteroid.expired(); });
+            std::erase_if(decisions_,
+                          [](const auto& item) { return item.second.asteroid.expired(); });
         }
         return entry->second.spared;
     }
@@ -709,16 +738,17 @@ TEST_F(RobustnessTest, HoursOfPlayKeepTexturesAsteroidsAndMemoryBounded) {
         }
     }
 
-    std::printf("long play: %.2f hours of game time in %lld frames of %u ms, %lld games, highest "
-                "level %lld (waves of up to %lld), peak live textures %lld (%lld fixed), resident "
-                "memory growth after the first %lld minutes: %lld kB%s\n",
-                hours, static_cast<long long>(frames), frameLength,
-                static_cast<long long>(bot.gamesStarted), static_cast<long long>(peakLevel),
-                static_cast<long long>(peakWave), static_cast<long long>(peakTextures),
-                static_cast<long long>(fixedTextures),
-                static_cast<long long>(warmUpFrames * frameLength / 60000),
-                static_cast<long long>(peakResidentGrowth),
-                underSanitizer ? " (not measured under the sanitizers)" : "");
+    std::printf(
+        "long play: %.2f hours of game time in %lld frames of %u ms, %lld games, highest "
+        "level %lld (waves of up to %lld), peak live textures %lld (%lld fixed), resident "
+        "memory growth after the first %lld minutes: %lld kB%s\n",
+        hours, static_cast<long long>(frames), frameLength,
+        static_cast<long long>(bot.gamesStarted), static_cast<long long>(peakLevel),
+        static_cast<long long>(peakWave), static_cast<long long>(peakTextures),
+        static_cast<long long>(fixedTextures),
+        static_cast<long long>(warmUpFrames * frameLength / 60000),
+        static_cast<long long>(peakResidentGrowth),
+        underSanitizer ? " (not measured under the sanitizers)" : "");
     // The run must have exercised waves of several sizes and games lost and begun again.
     EXPECT_GE(peakLevel, 5);
     EXPECT_GE(bot.gamesStarted, 2);
@@ -788,7 +818,8 @@ TEST_F(RobustnessTest, TenMinuteFrameInPlayDropsTheWaveAndPlayGoesOn) {
     ASSERT_EQ(application.deltaTime, 600000.0f);
     ASSERT_EQ(currentGame->asteroids.size(), 4u);
     for (const auto& asteroid : currentGame->asteroids) {
-        EXPECT_FALSE(asteroid->IsAlive()) << asteroid->Word() << " still falling at y " << asteroid->y;
+        EXPECT_FALSE(asteroid->IsAlive())
+            << asteroid->Word() << " still falling at y " << asteroid->y;
     }
     EXPECT_GE(currentPlayer->CurrentHealth(), 100 - 4 * 9);
     EXPECT_LE(currentPlayer->CurrentHealth(), 100 - 4 * 5);
@@ -832,9 +863,15 @@ TEST_F(RobustnessTest, TenMinuteFrameInGameOverMovesNothing) {
         bool operator==(const Snapshot&) const = default;
     };
     const auto snapshot = [&application] {
-        Snapshot result{currentGame->level, currentGame->asteroidsLeftToSpawn,
-                        currentPlayer->CurrentHealth(), playerScore,
-                        currentGame->timeUntilNextAsteroidSpawn, {}, {}, {}, {}};
+        Snapshot result{currentGame->level,
+                        currentGame->asteroidsLeftToSpawn,
+                        currentPlayer->CurrentHealth(),
+                        playerScore,
+                        currentGame->timeUntilNextAsteroidSpawn,
+                        {},
+                        {},
+                        {},
+                        {}};
         for (const auto& asteroid : currentGame->asteroids) {
             result.asteroidYs.push_back(asteroid->y);
             result.alive.push_back(asteroid->IsAlive());
@@ -900,7 +937,8 @@ void playUntilAsteroids(Application& application, std::uint32_t& now, std::size_
 }
 
 const TeardownCase teardownCases[] = {
-    {"menu", [](Application& application, std::uint32_t& now) {
+    {"menu",
+     [](Application& application, std::uint32_t& now) {
          pushKeyDown(SDLK_DOWN);
          application.Frame(now += 16);
      }},

@@ -1,13 +1,6 @@
 // Starting a game, losing Earth, and starting again.
 
-#include "label_check.h"
-#include "support.h"
-
-#include "app.h"
-#include "hud.h"
-#include "menu.h"
 #include "session.h"
-#include "typing.h"
 
 #include <unistd.h>
 
@@ -16,6 +9,13 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "app.h"
+#include "hud.h"
+#include "label_check.h"
+#include "menu.h"
+#include "support.h"
+#include "typing.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -43,9 +43,9 @@ protected:
 
     // Where the level announcement and "GAME OVER" stand.
     int whitePixelsAroundTheOverlayRow() {
-        return screen().countPixels(SDL_Rect{0, 260, ScreenWidth, 200}, SDL_Color{255, 255, 255, 255});
+        return screen().countPixels(SDL_Rect{0, 260, ScreenWidth, 200},
+                                    SDL_Color{255, 255, 255, 255});
     }
-
 
     Application application;
     std::uint32_t now = 5000;
@@ -136,13 +136,14 @@ TEST_P(DamageToEarth, LowersHealthAndEndsTheGameAtZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, DamageToEarth,
-    ::testing::Values(DamageCase{"LeavesSomeHealth", 100, 7, 93, false},
-                      DamageCase{"LeavesOnePercent", 10, 9, 1, false},
-                      DamageCase{"ReachesExactlyZero", 9, 9, 0, true},
-                      DamageCase{"GoesBelowZero", 3, 9, 0, true}),
-    [](const ::testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damage, DamageToEarth,
+                         ::testing::Values(DamageCase{"LeavesSomeHealth", 100, 7, 93, false},
+                                           DamageCase{"LeavesOnePercent", 10, 9, 1, false},
+                                           DamageCase{"ReachesExactlyZero", 9, 9, 0, true},
+                                           DamageCase{"GoesBelowZero", 3, 9, 0, true}),
+                         [](const ::testing::TestParamInfo<DamageCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(SessionTest, SeveralAsteroidsEscapingInOneFrameEndTheGameOnce) {
     startNewGame();

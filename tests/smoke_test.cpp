@@ -1,7 +1,6 @@
-#include "support.h"
-
 #include "menu.h"
 #include "session.h"
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {

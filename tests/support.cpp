@@ -1,14 +1,13 @@
 #include "support.h"
 
-#include "menu.h"
-#include "session.h"
-
 #include <SDL_image.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "menu.h"
+#include "session.h"
 
 bool operator==(const SDL_Color& a, const SDL_Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;

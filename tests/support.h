@@ -3,16 +3,16 @@
 // Shared fixtures: a software renderer over an in-memory screen, pixel readers, a seeded
 // generator and fresh process-wide state for every test.
 
-#include "app.h"
-#include "common.h"
-#include "game.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include "app.h"
+#include "common.h"
+#include "game.h"
 
 bool operator==(const SDL_Color& a, const SDL_Color& b);
 void PrintTo(const SDL_Color& color, std::ostream* out);

@@ -1,9 +1,9 @@
-#include "support.h"
-
-#include "session.h"
 #include "text.h"
 
 #include <string>
+
+#include "session.h"
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -16,7 +16,9 @@ protected:
 
     // A texture that has been through an Update is fresh: its colour modulation is the default.
     // Tinting the current texture marks it, so a later look tells whether it was replaced.
-    static void mark(SDL_Texture* texture) { ASSERT_EQ(SDL_SetTextureColorMod(texture, 1, 2, 3), 0); }
+    static void mark(SDL_Texture* texture) {
+        ASSERT_EQ(SDL_SetTextureColorMod(texture, 1, 2, 3), 0);
+    }
     static bool isMarked(SDL_Texture* texture) {
         Uint8 r = 0;
         Uint8 g = 0;
@@ -183,7 +185,8 @@ TEST_F(TextTest, LabelWithAMissingFontIsFatalAndNamesThePath) {
         NewText("resources/font/NoSuchFace.ttf", 42);
         FAIL() << "a missing font must be fatal";
     } catch (const FatalError& error) {
-        EXPECT_NE(std::string(error.what()).find("resources/font/NoSuchFace.ttf"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("resources/font/NoSuchFace.ttf"),
+                  std::string::npos)
             << error.what();
     }
 }

@@ -1,18 +1,18 @@
 // The typing rules, driven by real key-down events through the event pump against a wave whose
 // words the test chose.
 
-#include "label_check.h"
-#include "support.h"
-
-#include "app.h"
-#include "hud.h"
-#include "menu.h"
-#include "session.h"
 #include "typing.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "app.h"
+#include "hud.h"
+#include "label_check.h"
+#include "menu.h"
+#include "session.h"
+#include "support.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -23,20 +23,20 @@ enum class Mode { Playing, GameOver, MenuAfterGame };
 // What must hold after one key.
 struct Step {
     SDL_Keycode key;
-    std::string typed;         // currentWord
-    int target;                // index of the placed asteroid that is the target, -1 for none
-    std::int64_t score;        // playerScore
-    std::string log;           // everything this key wrote to standard output
-    std::string asteroids;     // per placed asteroid: r = live, regular colour; T = live,
-                               // targeted colour; d = destroyed
-    char mode;                 // P playing, G game over, M menu
+    std::string typed;      // currentWord
+    int target;             // index of the placed asteroid that is the target, -1 for none
+    std::int64_t score;     // playerScore
+    std::string log;        // everything this key wrote to standard output
+    std::string asteroids;  // per placed asteroid: r = live, regular colour; T = live,
+                            // targeted colour; d = destroyed
+    char mode;              // P playing, G game over, M menu
 };
 
 struct TypingCase {
     const char* name;
     std::vector<std::string> words;  // placed in this order, as if spawned in this order
     std::int64_t level = 1;
-    std::string typedBefore{};       // typed in playing mode before the mode is entered
+    std::string typedBefore{};  // typed in playing mode before the mode is entered
     Mode mode = Mode::Playing;
     std::vector<Step> steps{};
 };
@@ -54,104 +54,116 @@ std::string keyName(SDL_Keycode key) {
     }
 }
 
-const std::vector<TypingCase> typingCases = {
-    {.name = "FirstLetterPicksTheEarlierSpawnedOfTwoMatches",
-     .words = {"cought", "car"},
-     .steps = {
-         {SDLK_c, "c", 0, 0, "current word: c\n", "Tr", 'P'},
-         {SDLK_a, "c", 0, 0, "", "Tr", 'P'},  // "car" is not the target, so 'a' is wrong
-         {SDLK_o, "co", 0, 0, "current word: co\n", "Tr", 'P'},
-     }},
-    {.name = "LetterMatchingNoAsteroidDoesNothing",
-     .words = {"car", "net"},
-     .steps = {
-         {SDLK_z, "", -1, 0, "", "rr", 'P'},
-         {SDLK_a, "", -1, 0, "", "rr", 'P'},
-         {SDLK_n, "n", 1, 0, "current word: n\n", "rT", 'P'},
-     }},
-    {.name = "ThreeLettersOfCarDestroyItAndScoreThirty",
-     .words = {"car", "cought"},
-     .steps = {
-         {SDLK_c, "c", 0, 0, "current word: c\n", "Tr", 'P'},
-         {SDLK_a, "ca", 0, 0, "current word: ca\n", "Tr", 'P'},
-         // The completing letter logs the whole word; the clearing after it logs nothing.
-         {SDLK_r, "", -1, 30, "current word: car\n", "dr", 'P'},
-         {SDLK_r, "", -1, 30, "", "dr", 'P'},
-         // The destroyed asteroid is no longer a candidate: 'c' now finds the live one.
-         {SDLK_c, "c", 1, 30, "current word: c\n", "dT", 'P'},
-     }},
-    {.name = "WrongLetterInTheMiddleIsIgnoredAndTheRightOneContinues",
-     .words = {"fast"},
-     .steps = {
-         {SDLK_f, "f", 0, 0, "current word: f\n", "T", 'P'},
-         {SDLK_x, "f", 0, 0, "", "T", 'P'},
-         {SDLK_a, "fa", 0, 0, "current word: fa\n", "T", 'P'},
-         {SDLK_s, "fas", 0, 0, "current word: fas\n", "T", 'P'},
-         {SDLK_a, "fas", 0, 0, "", "T", 'P'},
-         {SDLK_t, "", -1, 40, "current word: fast\n", "d", 'P'},
-     }},
-    {.name = "BackspaceOnAnEmptyWordDoesNothing",
-     .words = {"car"},
-     .steps = {
-         {SDLK_BACKSPACE, "", -1, 0, "", "r", 'P'},
-     }},
-    {.name = "BackspaceToEmptyLeavesAStaleTargetThatKeepsItsColour",
-     .words = {"car", "net"},
-     .steps = {
-         {SDLK_c, "c", 0, 0, "current word: c\n", "Tr", 'P'},
-         {SDLK_a, "ca", 0, 0, "current word: ca\n", "Tr", 'P'},
-         {SDLK_BACKSPACE, "c", 0, 0, "current word: c\n", "Tr", 'P'},
-         {SDLK_BACKSPACE, "", 0, 0, "current word: \n", "Tr", 'P'},
-         {SDLK_BACKSPACE, "", 0, 0, "", "Tr", 'P'},
-         // Another asteroid's first letter picks it; the stale one is not untargeted.
-         {SDLK_n, "n", 1, 0, "current word: n\n", "TT", 'P'},
-         {SDLK_e, "ne", 1, 0, "current word: ne\n", "TT", 'P'},
-         {SDLK_t, "", -1, 30, "current word: net\n", "Td", 'P'},
-         {SDLK_c, "c", 0, 30, "current word: c\n", "Td", 'P'},
-     }},
-    {.name = "EscapeTwiceClearsThenGoesToTheMenu",
-     .words = {"car"},
-     .steps = {
-         {SDLK_c, "c", 0, 0, "current word: c\n", "T", 'P'},
-         {SDLK_ESCAPE, "", -1, 0, "current word: \n", "r", 'P'},
-         {SDLK_ESCAPE, "", -1, 0, "", "r", 'M'},
-     }},
-    {.name = "EscapeWithAStaleTargetGoesToTheMenuAndKeepsTheTarget",
-     .words = {"car"},
-     .steps = {
-         {SDLK_c, "c", 0, 0, "current word: c\n", "T", 'P'},
-         {SDLK_BACKSPACE, "", 0, 0, "current word: \n", "T", 'P'},
-         {SDLK_ESCAPE, "", 0, 0, "", "T", 'M'},
-     }},
-    {.name = "ScoreUsesTheLevelOfTheWave",
-     .words = {"four"},
-     .level = 7,
-     .steps = {
-         {SDLK_f, "f", 0, 0, "current word: f\n", "T", 'P'},
-         {SDLK_o, "fo", 0, 0, "current word: fo\n", "T", 'P'},
-         {SDLK_u, "fou", 0, 0, "current word: fou\n", "T", 'P'},
-         {SDLK_r, "", -1, 4 * 7 * 10, "current word: four\n", "d", 'P'},
-     }},
-    {.name = "GameOverIgnoresLettersButBackspaceAndEscapeAct",
-     .words = {"car", "net"},
-     .typedBefore = "ca",
-     .mode = Mode::GameOver,
-     .steps = {
-         {SDLK_r, "ca", 0, 0, "", "Tr", 'G'},
-         {SDLK_n, "ca", 0, 0, "", "Tr", 'G'},
-         {SDLK_BACKSPACE, "c", 0, 0, "current word: c\n", "Tr", 'G'},
-         {SDLK_ESCAPE, "", -1, 0, "current word: \n", "rr", 'G'},
-         {SDLK_ESCAPE, "", -1, 0, "", "rr", 'M'},
-     }},
-    {.name = "MenuLettersActOnTheLastGamesAsteroids",
-     .words = {"car", "net"},
-     .mode = Mode::MenuAfterGame,
-     .steps = {
-         {SDLK_n, "n", 1, 0, "current word: n\n", "rT", 'M'},
-         {SDLK_e, "ne", 1, 0, "current word: ne\n", "rT", 'M'},
-         {SDLK_t, "", -1, 30, "current word: net\n", "rd", 'M'},
-         {SDLK_BACKSPACE, "", -1, 30, "", "rd", 'M'},
-     }},
+const std::vector<TypingCase> typingCases =
+    {
+        {.name = "FirstLetterPicksTheEarlierSpawnedOfTwoMatches",
+         .words = {"cought", "car"},
+         .steps =
+             {
+                 {SDLK_c, "c", 0, 0, "current word: c\n", "Tr", 'P'},
+                 {SDLK_a, "c", 0, 0, "", "Tr", 'P'},  // "car" is not the target, so 'a' is wrong
+                 {SDLK_o, "co", 0, 0, "current word: co\n", "Tr", 'P'},
+             }},
+        {.name = "LetterMatchingNoAsteroidDoesNothing",
+         .words = {"car", "net"},
+         .steps =
+             {
+                 {SDLK_z, "", -1, 0, "", "rr", 'P'},
+                 {SDLK_a, "", -1, 0, "", "rr", 'P'},
+                 {SDLK_n, "n", 1, 0, "current word: n\n", "rT", 'P'},
+             }},
+        {.name = "ThreeLettersOfCarDestroyItAndScoreThirty",
+         .words = {"car", "cought"},
+         .steps =
+             {
+                 {SDLK_c, "c", 0, 0, "current word: c\n", "Tr", 'P'},
+                 {SDLK_a, "ca", 0, 0, "current word: ca\n", "Tr", 'P'},
+                 // The completing letter logs the whole word; the clearing after it logs nothing.
+                 {SDLK_r, "", -1, 30, "current word: car\n", "dr", 'P'},
+                 {SDLK_r, "", -1, 30, "", "dr", 'P'},
+                 // The destroyed asteroid is no longer a candidate: 'c' now finds the live one.
+                 {SDLK_c, "c", 1, 30, "current word: c\n", "dT", 'P'},
+             }},
+        {.name = "WrongLetterInTheMiddleIsIgnoredAndTheRightOneContinues",
+         .words = {"fast"},
+         .steps =
+             {
+                 {SDLK_f, "f", 0, 0, "current word: f\n", "T", 'P'},
+                 {SDLK_x, "f", 0, 0, "", "T", 'P'},
+                 {SDLK_a, "fa", 0, 0, "current word: fa\n", "T", 'P'},
+                 {SDLK_s, "fas", 0, 0, "current word: fas\n", "T", 'P'},
+                 {SDLK_a, "fas", 0, 0, "", "T", 'P'},
+                 {SDLK_t, "", -1, 40, "current word: fast\n", "d", 'P'},
+             }},
+        {.name = "BackspaceOnAnEmptyWordDoesNothing",
+         .words = {"car"},
+         .steps =
+             {
+                 {SDLK_BACKSPACE, "", -1, 0, "", "r", 'P'},
+             }},
+        {.name = "BackspaceToEmptyLeavesAStaleTargetThatKeepsItsColour",
+         .words = {"car", "net"},
+         .steps =
+             {
+                 {SDLK_c, "c", 0, 0, "current word: c\n", "Tr", 'P'},
+                 {SDLK_a, "ca", 0, 0, "current word: ca\n", "Tr", 'P'},
+                 {SDLK_BACKSPACE, "c", 0, 0, "current word: c\n", "Tr", 'P'},
+                 {SDLK_BACKSPACE, "", 0, 0, "current word: \n", "Tr", 'P'},
+                 {SDLK_BACKSPACE, "", 0, 0, "", "Tr", 'P'},
+                 // Another asteroid's first letter picks it; the stale one is not untargeted.
+                 {SDLK_n, "n", 1, 0, "current word: n\n", "TT", 'P'},
+                 {SDLK_e, "ne", 1, 0, "current word: ne\n", "TT", 'P'},
+                 {SDLK_t, "", -1, 30, "current word: net\n", "Td", 'P'},
+                 {SDLK_c, "c", 0, 30, "current word: c\n", "Td", 'P'},
+             }},
+        {.name = "EscapeTwiceClearsThenGoesToTheMenu",
+         .words = {"car"},
+         .steps =
+             {
+                 {SDLK_c, "c", 0, 0, "current word: c\n", "T", 'P'},
+                 {SDLK_ESCAPE, "", -1, 0, "current word: \n", "r", 'P'},
+                 {SDLK_ESCAPE, "", -1, 0, "", "r", 'M'},
+             }},
+        {.name = "EscapeWithAStaleTargetGoesToTheMenuAndKeepsTheTarget",
+         .words = {"car"},
+         .steps =
+             {
+                 {SDLK_c, "c", 0, 0, "current word: c\n", "T", 'P'},
+                 {SDLK_BACKSPACE, "", 0, 0, "current word: \n", "T", 'P'},
+                 {SDLK_ESCAPE, "", 0, 0, "", "T", 'M'},
+             }},
+        {.name = "ScoreUsesTheLevelOfTheWave",
+         .words = {"four"},
+         .level = 7,
+         .steps =
+             {
+                 {SDLK_f, "f", 0, 0, "current word: f\n", "T", 'P'},
+                 {SDLK_o, "fo", 0, 0, "current word: fo\n", "T", 'P'},
+                 {SDLK_u, "fou", 0, 0, "current word: fou\n", "T", 'P'},
+                 {SDLK_r, "", -1, 4 * 7 * 10, "current word: four\n", "d", 'P'},
+             }},
+        {.name = "GameOverIgnoresLettersButBackspaceAndEscapeAct",
+         .words = {"car", "net"},
+         .typedBefore = "ca",
+         .mode = Mode::GameOver,
+         .steps =
+             {
+                 {SDLK_r, "ca", 0, 0, "", "Tr", 'G'},
+                 {SDLK_n, "ca", 0, 0, "", "Tr", 'G'},
+                 {SDLK_BACKSPACE, "c", 0, 0, "current word: c\n", "Tr", 'G'},
+                 {SDLK_ESCAPE, "", -1, 0, "current word: \n", "rr", 'G'},
+                 {SDLK_ESCAPE, "", -1, 0, "", "rr", 'M'},
+             }},
+        {.name = "MenuLettersActOnTheLastGamesAsteroids",
+         .words = {"car", "net"},
+         .mode = Mode::MenuAfterGame,
+         .steps =
+             {
+                 {SDLK_n, "n", 1, 0, "current word: n\n", "rT", 'M'},
+                 {SDLK_e, "ne", 1, 0, "current word: ne\n", "rT", 'M'},
+                 {SDLK_t, "", -1, 30, "current word: net\n", "rd", 'M'},
+                 {SDLK_BACKSPACE, "", -1, 30, "", "rd", 'M'},
+             }},
 };
 
 class TypingTest : public GameTest {
@@ -267,8 +279,8 @@ TEST_P(TypingRules, EachKeyChangesWhatItShould) {
         // The box always shows what is typed, followed by the underscore.
         EXPECT_NE(currentWordTexture, nullptr);
         EXPECT_EQ(currentWordTextureWidth, typedBoxTextWidth(step.typed)) << "typed-word box";
-        EXPECT_TRUE(labelShows(screen(), hudScore, "Score: " + std::to_string(step.score),
-                               hudFontSize))
+        EXPECT_TRUE(
+            labelShows(screen(), hudScore, "Score: " + std::to_string(step.score), hudFontSize))
             << "score label";
     }
 }
