@@ -20,6 +20,7 @@
 #include <ctime>
 #include <ext/stdio_filebuf.h>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -215,8 +216,7 @@ void menuUpdate(benchmark::State& state) {
     meter.report(state);
 }
 
-template <typename Scene>
-void steadyFrame(benchmark::State& state, Scene scene) {
+void steadyFrame(benchmark::State& state, const std::function<void()>& scene) {
     scene();
     Meter meter;
     meter.start();
@@ -227,8 +227,7 @@ void steadyFrame(benchmark::State& state, Scene scene) {
     meter.report(state);
 }
 
-template <typename Scene>
-void steadyUpdate(benchmark::State& state, Scene scene) {
+void steadyUpdate(benchmark::State& state, const std::function<void()>& scene) {
     scene();
     Meter meter;
     meter.start();
@@ -326,78 +325,49 @@ void startGameFrame(benchmark::State& state, bool first) {
 }
 
 void registerBenchmarks() {
-    const auto unit = benchmark::kMicrosecond;
-    benchmark::RegisterBenchmark("bare loop", bareLoop)->Iterations(300)->UseRealTime()->Unit(unit);
-    benchmark::RegisterBenchmark("part: starfield only", starfieldOnly)
-        ->Iterations(300)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("part: menu labels only", menuLabelsOnly)
-        ->Iterations(300)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: menu", menuFrame)
-        ->Iterations(300)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: level 1", steadyFrame<void (*)()>, levelOneScene)
-        ->Iterations(300)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: level 20, 3 live + 20 inert explosions",
-                                 steadyFrame<void (*)()>, [] { levelTwentyScene(3, 20); })
-        ->Iterations(100)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: level 20, 3 live explosions", steadyFrame<void (*)()>,
-                                 [] { levelTwentyScene(3, 0); })
-        ->Iterations(100)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: level 20, 20 inert explosions", steadyFrame<void (*)()>,
-                                 [] { levelTwentyScene(0, 20); })
-        ->Iterations(200)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: level 20, no explosions", steadyFrame<void (*)()>,
-                                 [] { levelTwentyScene(0, 0); })
-        ->Iterations(200)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: explosion created", explosionFrame)
-        ->Iterations(40)
-        ->UseManualTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: key press", keyPressFrame)
-        ->Iterations(200)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: startGame, first", startGameFrame, true)
-        ->Iterations(10)
-        ->UseManualTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("frame: startGame, later", startGameFrame, false)
-        ->Iterations(40)
-        ->UseManualTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("update: menu", menuUpdate)
-        ->Iterations(5000)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("update: level 1", steadyUpdate<void (*)()>, levelOneScene)
-        ->Iterations(5000)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("update: level 20, 3 live + 20 inert explosions",
-                                 steadyUpdate<void (*)()>, [] { levelTwentyScene(3, 20); })
-        ->Iterations(2000)
-        ->UseRealTime()
-        ->Unit(unit);
-    benchmark::RegisterBenchmark("update: level 20, 3 live explosions", steadyUpdate<void (*)()>,
-                                 [] { levelTwentyScene(3, 0); })
-        ->Iterations(2000)
-        ->UseRealTime()
-        ->Unit(unit);
+    // Frames timed by the wall clock, and frames whose benchmark times only the part that counts.
+    const auto wallClock = [](benchmark::internal::Benchmark* scene, int iterations) {
+        scene->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    };
+    const auto manualClock = [](benchmark::internal::Benchmark* scene, int iterations) {
+        scene->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    };
+    const auto levelTwenty = [](int live, int inert) {
+        return [live, inert] { levelTwentyScene(live, inert); };
+    };
+    using Scene = std::function<void()>;
+
+    wallClock(benchmark::RegisterBenchmark("bare loop", bareLoop), 300);
+    wallClock(benchmark::RegisterBenchmark("part: starfield only", starfieldOnly), 300);
+    wallClock(benchmark::RegisterBenchmark("part: menu labels only", menuLabelsOnly), 300);
+    wallClock(benchmark::RegisterBenchmark("frame: menu", menuFrame), 300);
+    wallClock(benchmark::RegisterBenchmark("frame: level 1", steadyFrame, Scene(levelOneScene)),
+              300);
+    wallClock(benchmark::RegisterBenchmark("frame: level 20, 3 live + 20 inert explosions",
+                                           steadyFrame, Scene(levelTwenty(3, 20))),
+              100);
+    wallClock(benchmark::RegisterBenchmark("frame: level 20, 3 live explosions", steadyFrame,
+                                           Scene(levelTwenty(3, 0))),
+              100);
+    wallClock(benchmark::RegisterBenchmark("frame: level 20, 20 inert explosions", steadyFrame,
+                                           Scene(levelTwenty(0, 20))),
+              200);
+    wallClock(benchmark::RegisterBenchmark("frame: level 20, no explosions", steadyFrame,
+                                           Scene(levelTwenty(0, 0))),
+              200);
+    manualClock(benchmark::RegisterBenchmark("frame: explosion created", explosionFrame), 40);
+    wallClock(benchmark::RegisterBenchmark("frame: key press", keyPressFrame), 200);
+    manualClock(benchmark::RegisterBenchmark("frame: startGame, first", startGameFrame, true), 10);
+    manualClock(benchmark::RegisterBenchmark("frame: startGame, later", startGameFrame, false), 40);
+    wallClock(benchmark::RegisterBenchmark("update: menu", menuUpdate), 5000);
+    wallClock(benchmark::RegisterBenchmark("update: level 1", steadyUpdate, Scene(levelOneScene)),
+              5000);
+    wallClock(benchmark::RegisterBenchmark("update: level 20, 3 live + 20 inert explosions",
+                                           steadyUpdate, Scene(levelTwenty(3, 20))),
+              2000);
+    wallClock(benchmark::RegisterBenchmark("update: level 20, 3 live explosions", steadyUpdate,
+                                           Scene(levelTwenty(3, 0))),
+              2000);
 }
 
 // ---- The report ----
