@@ -248,8 +248,8 @@ float randomVelocity(std::int64_t min, std::int64_t max) {
     return static_cast<float>(random(max - min) + min) / 100.0f;
 }
 
-// Truncation towards zero of the float bounds makes the scatter one position narrower when
-// the centre is a fraction strictly between -16 and 16; that is how the burst has always spread.
+// The bounds truncate towards zero, so a centre that is a fraction strictly between -16 and 16
+// gets one start position fewer on that axis; too small to see, and kept on purpose.
 Particle newParticle(float x, float y) {
     const auto left = static_cast<std::int64_t>(x - 16.0f);
     const auto right = static_cast<std::int64_t>(x + 16.0f);
