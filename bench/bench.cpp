@@ -149,47 +149,38 @@ struct Meter {
     }
 };
 
-void bareLoop(benchmark::State& state) {
+// Times frames that clear the screen, draw what `draw` draws and present.
+template <typename Draw>
+void timeFrames(benchmark::State& state, Draw draw) {
     Meter meter;
     meter.start();
     for (auto _ : state) {
         SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
         SDL_RenderClear(applicationRenderer);
+        draw();
         SDL_RenderPresent(applicationRenderer);
     }
     meter.stop();
     meter.report(state);
+}
+
+void bareLoop(benchmark::State& state) {
+    timeFrames(state, [] {});
 }
 
 // Pieces of the menu frame on their own, to see where its cost over the bare loop goes.
 void starfieldOnly(benchmark::State& state) {
     menuScene();
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(applicationRenderer);
+    timeFrames(state, [] {
         application.background1.Draw(applicationRenderer);
         application.background2.Draw(applicationRenderer);
         application.background3.Draw(applicationRenderer);
-        SDL_RenderPresent(applicationRenderer);
-    }
-    meter.stop();
-    meter.report(state);
+    });
 }
 
 void menuLabelsOnly(benchmark::State& state) {
     menuScene();
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(applicationRenderer);
-        drawMainMenu();
-        SDL_RenderPresent(applicationRenderer);
-    }
-    meter.stop();
-    meter.report(state);
+    timeFrames(state, drawMainMenu);
 }
 
 // The menu keeps its real pace: its stars fall and wrap forever without changing the scene.
