@@ -19,24 +19,7 @@ namespace meteorkeys::testing {
 // are 0 when there is none.
 inline SDL_Rect inkBounds(const SoftwareScreen& screen, SDL_Rect area,
                           SDL_Color background = {0, 0, 0, 255}) {
-    int left = area.x + area.w;
-    int top = area.y + area.h;
-    int right = area.x - 1;
-    int bottom = area.y - 1;
-    for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, screen.height()); ++y) {
-        for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, screen.width()); ++x) {
-            if (!(screen.pixel(x, y) == background)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < left) {
-        return SDL_Rect{area.x, area.y, 0, 0};
-    }
-    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    return screen.litBounds(area, background);
 }
 
 inline std::string describe(SDL_Rect r) {

@@ -88,7 +88,7 @@ int SoftwareScreen::countPixels(SDL_Rect area, SDL_Color color) const {
     return count;
 }
 
-SDL_Rect SoftwareScreen::litBounds(SDL_Rect area) const {
+SDL_Rect SoftwareScreen::litBounds(SDL_Rect area, SDL_Color background) const {
     SDL_RenderFlush(renderer_.get());
     const int x0 = std::max(area.x, 0);
     const int y0 = std::max(area.y, 0);
@@ -106,7 +106,7 @@ SDL_Rect SoftwareScreen::litBounds(SDL_Rect area) const {
             std::uint8_t g = 0;
             std::uint8_t b = 0;
             SDL_GetRGB(row[x], surface_->format, &r, &g, &b);
-            if (r != 0 || g != 0 || b != 0) {
+            if (r != background.r || g != background.g || b != background.b) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);

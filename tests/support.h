@@ -39,9 +39,10 @@ public:
     void clear(SDL_Color color = {0, 0, 0, 255});
     // Counts the pixels of exactly this colour inside a rectangle (clipped to the screen).
     int countPixels(SDL_Rect area, SDL_Color color) const;
-    // The smallest rectangle holding every pixel of `area` that is not black (clipped to the
-    // screen); w and h are 0 when everything there is black. Reads the surface in one pass.
-    SDL_Rect litBounds(SDL_Rect area) const;
+    // The smallest rectangle holding every pixel of `area` that differs from `background` (black
+    // by default; clipped to the screen); w and h are 0 when there is none. Reads the surface in
+    // one pass.
+    SDL_Rect litBounds(SDL_Rect area, SDL_Color background = {0, 0, 0, 255}) const;
     SDL_Rect litBounds() const { return litBounds(SDL_Rect{0, 0, width(), height()}); }
     // A copy of the current picture, for comparing two ways of drawing.
     SurfacePtr snapshot() const;
