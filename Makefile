@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench assets package clean packages test-packages
+.PHONY: all run test bench mutants coverage assets package clean packages test-packages
 
 all: $(BUILD_DIR)/meteorkeys
 
@@ -39,6 +39,15 @@ bench: test-packages
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
 	xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/bench/bench $(BENCH_ARGS)
+
+# Breaks the game's sources one listed change at a time (scripts/mutants.txt) in a scratch copy and
+# reports every change that no unit test notices. Slow: not part of `make test`.
+mutants: test-packages
+	python3 scripts/mutants.py --jobs $(JOBS) $(MUTANT_ARGS)
+
+# Line and branch coverage of src/ by the unit tests, into build-coverage/.
+coverage: test-packages
+	scripts/coverage.sh build-coverage
 
 assets: packages $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target make_assets
