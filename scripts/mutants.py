@@ -91,17 +91,34 @@ def run(command, cwd, log, env=None, timeout=None):
             return -1
 
 
+def copy_if_changed(source, target):
+    """Copies a file unless the target already holds the same bytes, so that the reused build
+    sees unchanged files as unchanged."""
+    if os.path.exists(target):
+        with open(source, "rb") as a, open(target, "rb") as b:
+            if a.read() == b.read():
+                return
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copy2(source, target)
+
+
 def sync_scratch(scratch):
-    os.makedirs(scratch, exist_ok=True)
-    for entry in ["CMakeLists.txt", "src", "tests", "resources", "Resources"]:
+    for entry in ["CMakeLists.txt", "src", "tests", "tools", "resources", "Resources"]:
         source = os.path.join(ROOT, entry)
         target = os.path.join(scratch, entry)
-        if os.path.isdir(source):
-            # rsync keeps the time stamps of unchanged files, so the reused build stays current.
-            subprocess.run(["rsync", "-a", "--delete", "--checksum", source + "/", target + "/"],
-                           check=True)
-        else:
-            subprocess.run(["rsync", "-a", "--checksum", source, target], check=True)
+        if os.path.isfile(source):
+            copy_if_changed(source, target)
+            continue
+        if os.path.isdir(target):  # files removed from the sources leave the scratch tree too
+            for folder, _, files in os.walk(target):
+                for name in files:
+                    path = os.path.join(folder, name)
+                    if not os.path.exists(os.path.join(source, os.path.relpath(path, target))):
+                        os.remove(path)
+        for folder, _, files in os.walk(source):
+            for name in files:
+                path = os.path.join(folder, name)
+                copy_if_changed(path, os.path.join(target, os.path.relpath(path, source)))
 
 
 def main():
@@ -131,7 +148,7 @@ def main():
     os.makedirs(logs, exist_ok=True)
     sync_scratch(scratch)
     if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
-        code = run(["cmake", "-S", scratch, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+        code = run(["cmake", "-S", scratch, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
                     "-DMETEORKEYS_E2E=OFF", "-DMETEORKEYS_BENCH=OFF"], ROOT,
                    os.path.join(logs, "configure.log"))
         if code != 0:

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "hud.h"
 #include "menu.h"
 #include "session.h"
 #include "support.h"
@@ -26,11 +27,6 @@ const char* nameOf(Mode mode) {
             return "GameOver";
     }
     return "?";
-}
-
-std::string describe(SDL_Rect r) {
-    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
-           ", " + std::to_string(r.h) + ")";
 }
 
 int queuedEvents() {
@@ -72,15 +68,11 @@ protected:
 
     // An asteroid high on the screen with a chosen word, in the running wave.
     std::shared_ptr<Asteroid> addAsteroid(const std::string& word) {
-        auto asteroid = makeAsteroid(word, 400.0f, 100.0f, 0.1f);
-        currentGame->asteroids.push_back(asteroid);
-        return asteroid;
+        return GameTest::addAsteroid(*currentGame, word, 400.0f, 100.0f, 0.1f);
     }
 
-    void type(const std::string& letters) {
-        for (const char letter : letters) {
-            pushKey(static_cast<SDL_Keycode>(letter));
-        }
+    static void type(const std::string& letters) {
+        pushLetters(letters);
         handleEvents();
     }
 
@@ -137,12 +129,6 @@ TEST_F(AppTest, QuitDuringPlayStillUpdatesAndDrawsTheGame) {
 }
 
 // ---- Escape ----
-
-TEST_F(AppTest, EscapeInTheMenuEndsTheRun) {
-    pushKey(SDLK_ESCAPE);
-    app.Frame(1016);
-    EXPECT_FALSE(applicationRunning);
-}
 
 struct EscapeCase {
     const char* name;
@@ -286,6 +272,29 @@ TEST_F(AppTest, GameOverTakesOneOtherKeyPerFrame) {
     }
 }
 
+TEST_F(AppTest, GameOverLetterHoldsBackTheBackspaceBehindItAndKeepsTheTypedWord) {
+    enter(Mode::Playing);
+    const auto car = addAsteroid("car");
+    type("ca");
+    handleAsteroidNotDestroyed(currentPlayer->CurrentHealth());
+    ASSERT_TRUE(gameOver);
+
+    ::testing::internal::CaptureStdout();
+    pushKey(SDLK_r);
+    pushKey(SDLK_BACKSPACE);
+    handleEvents();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "")
+        << "the letter ends the frame's draining before the Backspace";
+    EXPECT_EQ(currentWord, "ca");
+    EXPECT_TRUE(car->IsAlive());
+
+    ::testing::internal::CaptureStdout();
+    handleEvents();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "current word: c\n")
+        << "the Backspace waits for the next frame";
+    EXPECT_EQ(currentWord, "c");
+}
+
 TEST_F(AppTest, GameOverLetterThenEscapeReachesTheMenuOneFrameLater) {
     enter(Mode::GameOver);
     pushKey(SDLK_q);
@@ -369,6 +378,8 @@ TEST_F(AppTest, LettersInTheMenuBeforeAnyGameDoNothing) {
     EXPECT_EQ(queuedEvents(), 0);
     EXPECT_EQ(currentWord, "");
     EXPECT_EQ(output, "") << "no typed-word line";
+    EXPECT_EQ(currentAsteroid, nullptr);
+    EXPECT_EQ(currentWordTexture, nullptr) << "nothing re-rendered the typed-word box";
     EXPECT_FALSE(currentGame.has_value());
     EXPECT_EQ(menuItemSelected, 0);
     EXPECT_TRUE(mainMenu);
@@ -389,8 +400,9 @@ class FrameClockTest : public AppTest, public ::testing::WithParamInterface<Cloc
 TEST_P(FrameClockTest, DeltaIsTheUnsignedDifferenceOfTheTickCounts) {
     const ClockCase& c = GetParam();
     app.lastTime = c.lastTime;
-    app.background1.stars[0].y = 100.0f;
-    app.background3.stars[0].y = 100.0f;
+    for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
+        layer->stars[0].y = 100.0f;
+    }
 
     app.Advance(c.now);
 
@@ -402,7 +414,36 @@ TEST_P(FrameClockTest, DeltaIsTheUnsignedDifferenceOfTheTickCounts) {
         return row > 1080.0f ? -1.0f : row;
     };
     EXPECT_FLOAT_EQ(app.background1.stars[0].y, expectedRow(0.2f));
+    EXPECT_FLOAT_EQ(app.background2.stars[0].y, expectedRow(0.3f));
     EXPECT_FLOAT_EQ(app.background3.stars[0].y, expectedRow(0.4f));
+}
+
+// The parallax: many small slow stars far away, a few nearer, one big fast one.
+TEST_F(AppTest, ThreeStarLayersOfTheirOwnCountSizeAndSpeed) {
+    struct Layer {
+        const char* name;
+        const Background* layer;
+        std::size_t stars;
+        int size;
+        float velocity;
+    };
+    for (const Layer& l : {Layer{"far", &app.background1, 100, 1, 0.2f},
+                           Layer{"middle", &app.background2, 10, 1, 0.3f},
+                           Layer{"near", &app.background3, 1, 4, 0.4f}}) {
+        SCOPED_TRACE(l.name);
+        ASSERT_EQ(l.layer->stars.size(), l.stars);
+        for (const Star& star : l.layer->stars) {
+            EXPECT_EQ(star.rectangle.w, l.size);
+            EXPECT_EQ(star.rectangle.h, l.size);
+            EXPECT_EQ(star.velocity, l.velocity);
+        }
+    }
+    // The near star as a player sees it: a white 4 x 4 square where it stands.
+    app.background3.stars[0].x = 500.0f;
+    app.background3.stars[0].y = 300.0f;
+    app.Frame(1000);
+    EXPECT_EQ(screen().countPixels(SDL_Rect{500, 300, 4, 4}, white), 16);
+    EXPECT_EQ(screen().countPixels(SDL_Rect{499, 299, 6, 6}, white), 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -440,29 +481,28 @@ TEST_F(AppTest, ZeroLengthFrameInTheMenuDrawsNoRandomNumber) {
     }
     const std::mt19937_64 before = randomEngine();
     app.Frame(1000);
-    EXPECT_TRUE(randomEngine() == before);
+    EXPECT_EQ(drawsSince(before), 0);
 }
 
 TEST_F(AppTest, StarsStandStillInGameOverAndMoveAgainInTheMenu) {
     enter(Mode::GameOver);
+    // Placed clear of the overlays and far from the bottom, so that every check below applies.
+    Star& big = app.background3.stars[0];
+    big.x = 300.0f;
+    big.y = 700.0f;
+    Star& first = app.background1.stars[0];
+    first.y = 100.0f;
     const std::vector<float> frozen = rowsOf(app);
     app.Frame(1100);
     app.Frame(1200);
     EXPECT_EQ(rowsOf(app), frozen);
-    // Still drawn while frozen.
-    const Star& big = app.background3.stars[0];
-    if (big.y >= 0.0f && big.y < ScreenHeight - 4 && big.x < ScreenWidth - 4) {
-        EXPECT_EQ(screen().pixel(static_cast<int>(big.x) + 1, static_cast<int>(big.y) + 1), white);
-    }
+    EXPECT_EQ(screen().countPixels(SDL_Rect{300, 700, 4, 4}, white), 16) << "still drawn";
 
     pushKey(SDLK_ESCAPE);
     app.Frame(1300);
     ASSERT_TRUE(mainMenu);
-    const Star& first = app.background1.stars[0];
-    if (frozen[0] + 20.0f < 1080.0f) {
-        EXPECT_FLOAT_EQ(first.y, frozen[0] + 0.2f * 100.0f);
-    }
-    EXPECT_NE(rowsOf(app), frozen);
+    EXPECT_FLOAT_EQ(first.y, 100.0f + 0.2f * 100.0f);
+    EXPECT_FLOAT_EQ(big.y, 700.0f + 0.4f * 100.0f);
 }
 
 TEST_F(AppTest, NewGameIsUpdatedAndDrawnInTheFrameThatStartsIt) {

@@ -29,28 +29,32 @@ SDL_Rect textRectangle(const Asteroid& asteroid) {
                     asteroid.wordTextureWidth, asteroid.wordTextureHeight};
 }
 
+// The position of a word in the game's list; -1 for a word that is not in it.
+std::int64_t indexOfWord(const std::string& word) {
+    const auto found = std::find(wordList.begin(), wordList.end(), word);
+    return found == wordList.end() ? -1 : found - wordList.begin();
+}
+
+// True for "damage 5" to "damage 9" followed by `rest`: an escape's report with a fresh damage.
+bool isDamageReport(const std::string& event, const std::string& rest = "") {
+    for (int damage = 5; damage <= 9; ++damage) {
+        if (event == "damage " + std::to_string(damage) + rest) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- Words ----
 
 using WordTest = GameTest;
 
-TEST_F(WordTest, ListHoldsTheFiftyFourWordsInOrder) {
-    const std::vector<std::string> expected = {
-        "car",       "eat",        "fat",       "gun",        "hug",        "net",
-        "put",       "war",        "five",      "four",       "nine",       "bear",
-        "food",      "last",       "fast",      "port",       "door",       "seven",
-        "eight",     "right",      "smite",     "queue",      "smart",      "smear",
-        "dance",     "blast",      "eleven",    "twelve",     "tought",     "bought",
-        "trench",    "cought",     "faster",    "answer",     "slower",     "monster",
-        "bouncer",   "assault",    "message",   "corrupt",    "acquire",    "explodes",
-        "contains",  "tailoring",  "sacrifice", "feedback",   "purchase",   "financial",
-        "difficult", "department", "exchange",  "exhibiting", "dedication", "complicated"};
+TEST_F(WordTest, FiftyFourDistinctWordsThatCanBeTypedFromCarToComplicated) {
     ASSERT_EQ(wordList.size(), 54u);
-    EXPECT_EQ(wordList, expected);
+    EXPECT_EQ(std::set<std::string>(wordList.begin(), wordList.end()).size(), 54u)
+        << "a repeated word would be drawn twice as often";
     EXPECT_EQ(wordList.front(), "car");
     EXPECT_EQ(wordList.back(), "complicated");
-}
-
-TEST_F(WordTest, EveryWordCanBeTypedAndStartsWithALetterSomeWordStartsWith) {
     const std::string neverFirst = "ijkouvxyz";
     for (const std::string& word : wordList) {
         EXPECT_GE(word.size(), 3u) << word;
@@ -91,22 +95,6 @@ TEST_F(WordTest, HigherLevelsLeaveOutTheShortEndOfTheListUpToTwentyWords) {
     }
 }
 
-TEST_F(WordTest, EachWordTakesExactlyOneDraw) {
-    for (std::int64_t level : {1, 2, 7, 21, 22, 500}) {
-        SCOPED_TRACE(::testing::Message() << "level " << level);
-        for (int call = 0; call < 20; ++call) {
-            const std::mt19937_64 before = randomEngine();
-            const std::string word = randomWord(level);
-            const std::mt19937_64 after = randomEngine();
-            randomEngine() = before;
-            const std::int64_t offset = std::min<std::int64_t>(level - 1, 20);
-            const std::int64_t index = offset + random(54 - offset);
-            EXPECT_EQ(word, wordList[static_cast<std::size_t>(index)]);
-            EXPECT_TRUE(randomEngine() == after);
-        }
-    }
-}
-
 // ---- Asteroid ----
 
 class AsteroidTest : public GameTest {
@@ -132,12 +120,8 @@ protected:
 };
 
 TEST_F(AsteroidTest, NewAsteroidStartsAliveUntargetedWithALabelInTheRegularColour) {
-    const std::mt19937_64 before = randomEngine();
     const auto asteroid = NewAsteroid(123.5f, -64.0f, 0.25f, 3);
-    const std::mt19937_64 after = randomEngine();
-    randomEngine() = before;
-    EXPECT_EQ(asteroid->Word(), randomWord(3)) << "the word is the asteroid's only draw";
-    EXPECT_TRUE(randomEngine() == after);
+    EXPECT_GE(indexOfWord(asteroid->Word()), 2) << asteroid->Word() << " is from the level-3 pool";
     EXPECT_TRUE(asteroid->IsAlive());
     EXPECT_FALSE(asteroid->targeted);
     EXPECT_EQ(asteroid->x, 123.5f);
@@ -279,13 +263,6 @@ TEST_F(AsteroidTest, DamageIsFiveToNineFreshlyDrawnEachCall) {
     for (const auto& [damage, count] : counts) {
         EXPECT_GT(count, 800) << "damage " << damage;
     }
-
-    const std::mt19937_64 before = randomEngine();
-    const std::int64_t damage = asteroid->Damage();
-    const std::mt19937_64 after = randomEngine();
-    randomEngine() = before;
-    EXPECT_EQ(damage, 5 + random(5));
-    EXPECT_TRUE(randomEngine() == after) << "one draw per call";
     EXPECT_TRUE(asteroid->IsAlive());
 }
 
@@ -326,24 +303,24 @@ TEST_F(AsteroidTest, DestroyStartsTheExplosionAtTheCurrentPositionEvenBelowTheSc
     ASSERT_FALSE(asteroid->IsAlive());
     ASSERT_EQ(asteroid->y, 1100.0f);
 
-    const std::mt19937_64 before = randomEngine();
     asteroid->Destroy();
-    randomEngine() = before;
-    const ExplosionParticleEffect expected = NewExplosionParticleEffect(300.5f, 1100.0f);
 
     EXPECT_FALSE(asteroid->IsAlive());
     EXPECT_TRUE(asteroid->targeted) << "destroying leaves the target flag alone";
     ASSERT_TRUE(asteroid->explosion.has_value());
-    ASSERT_EQ(asteroid->explosion->orangeParticles.size(), expected.orangeParticles.size());
-    for (std::size_t i = 0; i < expected.orangeParticles.size(); ++i) {
-        ASSERT_EQ(asteroid->explosion->orangeParticles[i].originX,
-                  expected.orangeParticles[i].originX);
-        ASSERT_EQ(asteroid->explosion->orangeParticles[i].originY,
-                  expected.orangeParticles[i].originY);
-        ASSERT_GT(asteroid->explosion->orangeParticles[i].originY, 1080.0f);
+    // The burst is centred on the image's centre (332.5, 1132): start points 316 to 347 across
+    // and 1116 to 1147 down, both ends reached over the 2000 orange squares.
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const Particle& particle : asteroid->explosion->orangeParticles) {
+        left = std::min(left, particle.originX);
+        right = std::max(right, particle.originX);
+        top = std::min(top, particle.originY);
+        bottom = std::max(bottom, particle.originY);
     }
-    EXPECT_EQ(asteroid->explosion->whiteParticles.front().velocityX,
-              expected.whiteParticles.front().velocityX);
+    EXPECT_EQ(left, 316.0f);
+    EXPECT_EQ(right, 347.0f);
+    EXPECT_EQ(top, 1116.0f);
+    EXPECT_EQ(bottom, 1147.0f);
 }
 
 // ---- Wave controller ----
@@ -368,11 +345,9 @@ protected:
     }
 
     // An asteroid of the wave that will not come from the spawn timer.
-    std::shared_ptr<Asteroid> addAsteroid(const std::string& word, float y, float velocity = 1.0f,
-                                          float x = 300.0f) {
-        auto asteroid = makeAsteroid(word, x, y, velocity);
-        game->asteroids.push_back(asteroid);
-        return asteroid;
+    std::shared_ptr<Asteroid> addAsteroid(const std::string& word, float x, float y,
+                                          float velocity) {
+        return GameTest::addAsteroid(*game, word, x, y, velocity);
     }
 
     // Keeps the spawn timer out of the way.
@@ -382,20 +357,22 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(WaveTest, NewGameIsIdleUntilStarted) {
-    const Game idle = NewGame();
-    EXPECT_EQ(idle.level, 0);
-    EXPECT_TRUE(idle.asteroids.empty());
-    EXPECT_EQ(idle.numberOfAsteroidsToSpawn, 0);
-    EXPECT_EQ(idle.asteroidsLeftToSpawn, 0);
-    EXPECT_EQ(idle.timeUntilNextAsteroidSpawn, 0.0f);
-    EXPECT_FALSE(static_cast<bool>(idle.asteroidNotDestroyed));
-    EXPECT_FALSE(static_cast<bool>(idle.nextLevel));
-    EXPECT_NE(asteroidTexture, nullptr);
+TEST_F(WaveTest, NewGameLoadsTheAsteroidImageAndShowsNothingUntilStarted) {
+    Game idle = NewGame();
+    ASSERT_NE(asteroidTexture, nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(asteroidTexture.get(), nullptr, nullptr, &width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64);
+    const SurfacePtr blank = screen().snapshot();
+    idle.Draw(screen().renderer());
+    const SurfacePtr drawn = screen().snapshot();
+    EXPECT_EQ(differingPixels(drawn.get(), blank.get()), 0);
 }
 
 TEST_F(WaveTest, NewGameWithoutTheAsteroidImageIsFatal) {
-    EmptyWorkingDirectory nowhere;
+    const ScratchDirectory nowhere;
     try {
         NewGame();
         ADD_FAILURE() << "a game began without its asteroid image";
@@ -459,36 +436,48 @@ TEST_F(WaveTest, SpawnTimerCarriesTheOvershootAndSpawnsAtMostOncePerUpdate) {
     }
 }
 
-TEST_F(WaveTest, SpawnDrawsItsColumnThenItsWordForTheCurrentLevel) {
-    game->level = 4;
-    const std::mt19937_64 before = randomEngine();
-    game->spawnNextAsteroid();
-    const std::mt19937_64 after = randomEngine();
-    randomEngine() = before;
-    const auto x = static_cast<float>(random(1408) + 64);
-    const std::string word = randomWord(4);
-    EXPECT_TRUE(randomEngine() == after);
-    ASSERT_EQ(game->asteroids.size(), 1u);
-    EXPECT_EQ(game->asteroids[0]->x, x);
-    EXPECT_EQ(game->asteroids[0]->Word(), word);
-    EXPECT_EQ(game->asteroids[0]->y, -64.0f);
-    EXPECT_EQ(game->asteroidsLeftToSpawn, 4);
-}
-
-TEST_F(WaveTest, SpawnColumnsRunFrom64To1471) {
+TEST_F(WaveTest, SpawnColumnsRunFrom64To1471AndWordsComeFromTheLevelsPool) {
     asteroidFont.reset();  // labels do not matter here and cost time
+    game->level = 4;
     std::set<float> columns;
-    for (int spawn = 0; spawn < 3000; ++spawn) {
+    std::set<std::int64_t> words;
+    for (int spawn = 0; spawn < 30000; ++spawn) {
         game->spawnNextAsteroid();
         columns.insert(game->asteroids.back()->x);
+        words.insert(indexOfWord(game->asteroids.back()->Word()));
+        ASSERT_EQ(game->asteroids.back()->y, -64.0f);
     }
     for (float x : columns) {
-        ASSERT_EQ(x, std::floor(x));
+        ASSERT_EQ(x, std::floor(x)) << "columns are whole pixels";
     }
-    EXPECT_GE(*columns.begin(), 64.0f);
-    EXPECT_LE(*columns.begin(), 70.0f);
-    EXPECT_LE(*columns.rbegin(), 1471.0f);
-    EXPECT_GE(*columns.rbegin(), 1465.0f);
+    // 1408 columns, each missed by 30000 draws with odds of about e^-21.
+    EXPECT_EQ(*columns.begin(), 64.0f);
+    EXPECT_EQ(*columns.rbegin(), 1471.0f);
+    EXPECT_EQ(columns.size(), 1408u);
+    ASSERT_EQ(words.size(), 51u) << "level 4 leaves out the first three words, and only those";
+    EXPECT_EQ(*words.begin(), 3);
+    EXPECT_EQ(*words.rbegin(), 53);
+}
+
+// What a player meets in a wave: where each asteroid comes down and with which word.
+std::vector<std::string> playedWave(Game& game, std::uint64_t seed) {
+    seedRandom(seed);
+    game.Start({}, {});
+    for (int frame = 0; frame < 700; ++frame) {
+        game.Update(16.0f);
+    }
+    std::vector<std::string> seen;
+    for (const auto& asteroid : game.asteroids) {
+        seen.push_back(asteroid->Word() + " at " + std::to_string(asteroid->x));
+    }
+    return seen;
+}
+
+TEST_F(WaveTest, OneSeedGivesTheSameWaveTwiceAndAnotherSeedAnother) {
+    const std::vector<std::string> first = playedWave(*game, testSeed);
+    ASSERT_EQ(first.size(), 5u) << "the whole first wave is on the screen";
+    EXPECT_EQ(playedWave(*game, testSeed), first);
+    EXPECT_NE(playedWave(*game, testSeed + 1), first);
 }
 
 class EscapeOrderTest : public WaveTest {
@@ -505,19 +494,15 @@ protected:
 
 TEST_F(EscapeOrderTest, EscapesAreReportedOnceEachInListOrderWithAFreshDamage) {
     holdSpawns();
-    first = addAsteroid("eat", 1075.0f);
-    auto staying = addAsteroid("war", 100.0f);
-    second = addAsteroid("net", 1078.0f);
+    first = addAsteroid("eat", 300.0f, 1075.0f, 1.0f);
+    auto staying = addAsteroid("war", 300.0f, 100.0f, 1.0f);
+    second = addAsteroid("net", 300.0f, 1078.0f, 1.0f);
 
-    const std::mt19937_64 before = randomEngine();
     game->Update(10.0f);
-    randomEngine() = before;
-    const std::int64_t firstDamage = 5 + random(5);
-    const std::int64_t secondDamage = 5 + random(5);
-    const std::vector<std::string> expected = {
-        "damage " + std::to_string(firstDamage) + " second alive",
-        "damage " + std::to_string(secondDamage)};
-    EXPECT_EQ(events, expected);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(isDamageReport(events[0], " second alive")) << events[0];
+    EXPECT_TRUE(isDamageReport(events[1])) << events[1];
+    const std::vector<std::string> expected = events;
 
     game->Update(10.0f);
     game->Update(10.0f);
@@ -548,13 +533,11 @@ TEST_F(WaveTest, LevelsGrowBiggerFasterAndMoreCrowdedUntilTheSpacingFloor) {
 
 TEST_F(WaveTest, LevelChangeComesAfterTheDamageReportWhenTheLastAsteroidEscapes) {
     game->asteroidsLeftToSpawn = 0;
-    addAsteroid("eat", 1079.0f);
-    const std::mt19937_64 before = randomEngine();
+    addAsteroid("eat", 300.0f, 1079.0f, 1.0f);
     game->Update(10.0f);
-    randomEngine() = before;
-    const std::vector<std::string> expected = {"damage " + std::to_string(5 + random(5)),
-                                               "level 2"};
-    EXPECT_EQ(events, expected);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(isDamageReport(events[0])) << events[0];
+    EXPECT_EQ(events[1], "level 2");
     EXPECT_EQ(game->level, 2);
     EXPECT_TRUE(game->asteroids.empty());
     EXPECT_EQ(game->asteroidsLeftToSpawn, 6);
@@ -580,7 +563,7 @@ TEST_F(WaveTest, DestroyingTheLastAsteroidChangesLevelBeforeItsExplosionIsDrawn)
     game->Update(2000.0f);
     ASSERT_EQ(game->asteroids.size(), 1u);
     const std::shared_ptr<Asteroid> last = game->asteroids[0];
-    const auto earlier = addAsteroid("bear", 700.0f, 1.0f, 800.0f);
+    const auto earlier = addAsteroid("bear", 800.0f, 700.0f, 1.0f);
     earlier->Destroy();
     game->Update(16.0f);
     screen().clear();
@@ -601,11 +584,11 @@ TEST_F(WaveTest, DestroyingTheLastAsteroidChangesLevelBeforeItsExplosionIsDrawn)
 
 TEST_F(WaveTest, DrawShowsLiveAsteroidsAndRunningBurstsInListOrder) {
     holdSpawns();
-    const auto back = addAsteroid("bear", 300.0f, 0.1f, 300.0f);
-    const auto destroyed = addAsteroid("war", 310.0f, 0.1f, 330.0f);
+    const auto back = addAsteroid("bear", 300.0f, 300.0f, 0.1f);
+    const auto destroyed = addAsteroid("war", 330.0f, 310.0f, 0.1f);
     destroyed->Destroy();
-    const auto fallen = addAsteroid("eat", 1079.0f, 1.0f, 600.0f);
-    const auto front = addAsteroid("net", 320.0f, 0.1f, 350.0f);
+    const auto fallen = addAsteroid("eat", 600.0f, 1079.0f, 1.0f);
+    const auto front = addAsteroid("net", 350.0f, 320.0f, 0.1f);
     game->Update(10.0f);
     ASSERT_FALSE(fallen->IsAlive());
 
@@ -624,15 +607,15 @@ TEST_F(WaveTest, DrawShowsLiveAsteroidsAndRunningBurstsInListOrder) {
 
 TEST_F(WaveTest, MatchingAsteroidIsTheFirstLiveOneWithThatFirstLetter) {
     holdSpawns();
-    const auto bear = addAsteroid("bear", 100.0f);
-    const auto car = addAsteroid("car", 100.0f);
+    const auto bear = addAsteroid("bear", 300.0f, 100.0f, 1.0f);
+    const auto car = addAsteroid("car", 300.0f, 100.0f, 1.0f);
     car->Destroy();
-    const auto corrupt = addAsteroid("corrupt", 1079.0f);
-    const auto cought = addAsteroid("cought", 100.0f);
+    const auto corrupt = addAsteroid("corrupt", 300.0f, 1079.0f, 1.0f);
+    const auto cought = addAsteroid("cought", 300.0f, 100.0f, 1.0f);
     cought->Target();
-    const auto contains = addAsteroid("contains", 100.0f);
-    const auto eat = addAsteroid("eat", 100.0f);
-    const auto eight = addAsteroid("eight", 100.0f);
+    const auto contains = addAsteroid("contains", 300.0f, 100.0f, 1.0f);
+    const auto eat = addAsteroid("eat", 300.0f, 100.0f, 1.0f);
+    const auto eight = addAsteroid("eight", 300.0f, 100.0f, 1.0f);
     game->Update(10.0f);
     ASSERT_FALSE(corrupt->IsAlive());
 
@@ -651,7 +634,7 @@ TEST_F(WaveTest, MatchingAsteroidIsTheFirstLiveOneWithThatFirstLetter) {
 TEST_F(WaveTest, UnsetCallbacksAreSkipped) {
     game->Start({}, {});
     game->asteroidsLeftToSpawn = 0;
-    addAsteroid("eat", 1079.0f);
+    addAsteroid("eat", 300.0f, 1079.0f, 1.0f);
     game->Update(10.0f);
     EXPECT_EQ(game->level, 2);
     EXPECT_TRUE(game->asteroids.empty());

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app.h"
-#include "label_check.h"
 #include "menu.h"
 #include "session.h"
 #include "support.h"
@@ -24,8 +23,6 @@ constexpr SDL_Color typedText{238, 232, 213, 255};
 
 constexpr SDL_Rect frameRect{779, 1021, 362, 49};
 constexpr SDL_Rect backgroundRect{780, 1022, 360, 47};
-
-SDL_Rect moved(SDL_Rect r, int dx, int dy) { return SDL_Rect{r.x + dx, r.y + dy, r.w, r.h}; }
 
 class HudTest : public GameTest {
 protected:
@@ -57,10 +54,7 @@ protected:
     }
 
     static std::int32_t typedTextWidth(const std::string& text) {
-        int width = 0;
-        int height = 0;
-        TTF_SizeUTF8(currentWordFont.get(), text.c_str(), &width, &height);
-        return width;
+        return textWidth(currentWordFont.get(), text);
     }
 };
 
@@ -110,7 +104,7 @@ TEST_F(HudTest, EmptyTypedWordShowsALoneUnderscoreAtTheTextOrigin) {
     screen().clear();
     drawCurrentWord();
 
-    const SDL_Rect ink = inkBounds(screen(), backgroundRect, boxBackground);
+    const SDL_Rect ink = screen().litBounds(backgroundRect, boxBackground);
     ASSERT_GT(ink.w, 0) << "the box is empty";
     // Inside the texture drawn at (785, 1027) ...
     EXPECT_GE(ink.x, 785);
@@ -134,7 +128,7 @@ TEST_F(HudTest, LongTypedWordRunsPastTheBoxUnclippedAndUnscaled) {
     drawCurrentWord();
 
     const SDL_Rect outside{frameRect.x + frameRect.w, 1027, ScreenWidth, currentWordTextureHeight};
-    const SDL_Rect ink = inkBounds(screen(), outside);
+    const SDL_Rect ink = screen().litBounds(outside);
     ASSERT_GT(ink.w, 0) << "nothing drawn to the right of the box";
     EXPECT_LE(ink.x + ink.w, 785 + width);
     EXPECT_GT(ink.x + ink.w, 785 + width - 20) << "the text ends where its texture ends";
@@ -157,8 +151,8 @@ TEST_F(HudTest, HealthAndScoreStandRightAlignedInTheBottomRightCorner) {
 
     const SDL_Rect scoreBand{0, ScreenHeight - 8 - hs, ScreenWidth, hs + 8};
     const SDL_Rect earthBand{0, ScreenHeight - 8 - hs - he, ScreenWidth, he};
-    const SDL_Rect scoreSeen = inkBounds(screen(), scoreBand);
-    const SDL_Rect earthSeen = inkBounds(screen(), earthBand);
+    const SDL_Rect scoreSeen = screen().litBounds(scoreBand);
+    const SDL_Rect earthSeen = screen().litBounds(earthBand);
     EXPECT_EQ(describe(scoreSeen),
               describe(moved(scoreInk, ScreenWidth - 16 - ws, ScreenHeight - 8 - hs)))
         << "score label ink";
@@ -166,7 +160,7 @@ TEST_F(HudTest, HealthAndScoreStandRightAlignedInTheBottomRightCorner) {
               describe(moved(earthInk, ScreenWidth - 16 - we, ScreenHeight - 8 - hs - he)))
         << "health label ink";
     EXPECT_GT(screen().countPixels(scoreSeen, white), 0);
-    EXPECT_EQ(inkBounds(screen(), {0, 0, ScreenWidth, ScreenHeight - 8 - hs - he}).w, 0)
+    EXPECT_EQ(screen().litBounds({0, 0, ScreenWidth, ScreenHeight - 8 - hs - he}).w, 0)
         << "nothing above the health label";
 }
 
@@ -182,20 +176,20 @@ TEST_F(HudTest, GameOverAndFinalScoreAreCentredWithTheScore64PixelsBelow) {
 
     screen().clear();
     drawGameOver();
-    EXPECT_EQ(inkBounds(screen(), {0, 0, ScreenWidth, ScreenHeight}).w, 0)
+    EXPECT_EQ(screen().litBounds({0, 0, ScreenWidth, ScreenHeight}).w, 0)
         << "drawn while the game is not over";
 
     gameOver = true;
     drawGameOver();
     const int top = ScreenHeight / 3 - h / 2;
     const int scoreTop = top + h + 64;
-    const SDL_Rect gameOverSeen = inkBounds(screen(), {0, top, ScreenWidth, h});
-    const SDL_Rect scoreSeen = inkBounds(screen(), {0, scoreTop, ScreenWidth, hs});
+    const SDL_Rect gameOverSeen = screen().litBounds({0, top, ScreenWidth, h});
+    const SDL_Rect scoreSeen = screen().litBounds({0, scoreTop, ScreenWidth, hs});
     EXPECT_EQ(describe(gameOverSeen), describe(moved(gameOverInk, ScreenWidth / 2 - w / 2, top)))
         << "\"GAME OVER\" ink";
     EXPECT_EQ(describe(scoreSeen), describe(moved(scoreInk, ScreenWidth / 2 - ws / 2, scoreTop)))
         << "final score ink";
-    EXPECT_EQ(inkBounds(screen(), {0, top + h, ScreenWidth, 64}).w, 0)
+    EXPECT_EQ(screen().litBounds({0, top + h, ScreenWidth, 64}).w, 0)
         << "the 64-pixel gap between the two lines is empty";
 }
 

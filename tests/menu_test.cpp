@@ -12,11 +12,6 @@ namespace {
 
 constexpr SDL_Color white{255, 255, 255, 255};
 
-std::string describe(SDL_Rect r) {
-    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
-           ", " + std::to_string(r.h) + ")";
-}
-
 class MenuTest : public GameTest {
 protected:
     void SetUp() override {
@@ -24,24 +19,6 @@ protected:
         createMainMenu();
         mainMenu = true;
         applicationRunning = true;
-    }
-
-    // Where the ink of a label lies inside its own rectangle, drawn alone at (0, 0).
-    SDL_Rect inkOf(const Text& label) {
-        screen().clear();
-        label.Draw(applicationRenderer, 0, 0);
-        const SDL_Rect ink = screen().litBounds(SDL_Rect{0, 0, label.Width(), label.Height()});
-        screen().clear();
-        return ink;
-    }
-
-    static SDL_Rect moved(SDL_Rect r, int x, int y) { return SDL_Rect{r.x + x, r.y + y, r.w, r.h}; }
-
-    static int widthOf(const Text& label, const char* content) {
-        int width = 0;
-        int height = 0;
-        TTF_SizeUTF8(label.font.get(), content, &width, &height);
-        return width;
     }
 
     // The ink of the menu as drawn, in three bands of rows: title, "New Game" and below.
@@ -64,9 +41,9 @@ protected:
 };
 
 TEST_F(MenuTest, LabelsStandWhereTheLayoutPutsThem) {
-    const SDL_Rect titleInk = inkOf(*menuLogo);
-    const SDL_Rect startInk = inkOf(*menuItemStart);
-    const SDL_Rect quitInk = inkOf(*menuItemQuit);
+    const SDL_Rect titleInk = labelInk(screen(), *menuLogo);
+    const SDL_Rect startInk = labelInk(screen(), *menuItemStart);
+    const SDL_Rect quitInk = labelInk(screen(), *menuItemQuit);
     const int startHeight = menuItemStart->Height();
 
     const MenuInk drawn = drawnMenu();
@@ -96,7 +73,7 @@ TEST_F(MenuTest, QuitIsPlacedByTheHeightOfNewGame) {
     menuItemStart = NewText(fontPath, 2 * menuItemFontSize);
     menuItemStart->Update("* New Game *", applicationRenderer);
     ASSERT_NE(menuItemStart->Height(), menuItemQuit->Height());
-    const SDL_Rect quitInk = inkOf(*menuItemQuit);
+    const SDL_Rect quitInk = labelInk(screen(), *menuItemQuit);
 
     const MenuInk drawn = drawnMenu();
 
@@ -105,15 +82,15 @@ TEST_F(MenuTest, QuitIsPlacedByTheHeightOfNewGame) {
 }
 
 TEST_F(MenuTest, SelectedItemIsFramedByAsterisks) {
-    EXPECT_EQ(menuItemStart->Width(), widthOf(*menuItemStart, "* New Game *"));
-    EXPECT_EQ(menuItemQuit->Width(), widthOf(*menuItemQuit, "Quit"));
+    EXPECT_EQ(menuItemStart->Width(), textWidth(menuItemStart->font.get(), "* New Game *"));
+    EXPECT_EQ(menuItemQuit->Width(), textWidth(menuItemQuit->font.get(), "Quit"));
     const MenuInk first = drawnMenu();
 
     pushKey(SDLK_DOWN);
     handleEvents();
 
-    EXPECT_EQ(menuItemStart->Width(), widthOf(*menuItemStart, "New Game"));
-    EXPECT_EQ(menuItemQuit->Width(), widthOf(*menuItemQuit, "* Quit *"));
+    EXPECT_EQ(menuItemStart->Width(), textWidth(menuItemStart->font.get(), "New Game"));
+    EXPECT_EQ(menuItemQuit->Width(), textWidth(menuItemQuit->font.get(), "* Quit *"));
     const MenuInk second = drawnMenu();
     EXPECT_LT(second.start.w, first.start.w) << "\"New Game\" lost its asterisks";
     EXPECT_GT(second.quit.w, first.quit.w) << "\"Quit\" gained its asterisks";
@@ -138,8 +115,9 @@ TEST_P(MenuToggleTest, OddCountsSelectTheOtherItemEvenCountsKeepIt) {
     const std::int64_t expected = static_cast<std::int64_t>(c.keys.size() % 2);
     EXPECT_EQ(menuItemSelected, expected);
     EXPECT_EQ(menuItemStart->Width(),
-              widthOf(*menuItemStart, expected == 0 ? "* New Game *" : "New Game"));
-    EXPECT_EQ(menuItemQuit->Width(), widthOf(*menuItemQuit, expected == 1 ? "* Quit *" : "Quit"));
+              textWidth(menuItemStart->font.get(), expected == 0 ? "* New Game *" : "New Game"));
+    EXPECT_EQ(menuItemQuit->Width(),
+              textWidth(menuItemQuit->font.get(), expected == 1 ? "* Quit *" : "Quit"));
     EXPECT_TRUE(applicationRunning);
     EXPECT_TRUE(mainMenu);
     EXPECT_FALSE(currentGame.has_value());

@@ -41,28 +41,6 @@ TEST_F(PlayerTest, ShipSitsAtTheBottomCentreWithItsBeamUnderIt) {
     EXPECT_NE(player.texture, nullptr);
 }
 
-struct DamageCase {
-    const char* name;
-    std::int64_t health;
-    std::int64_t damage;
-    std::int64_t expected;
-};
-
-TEST_F(PlayerTest, DamageLowersHealthButNeverBelowZero) {
-    const DamageCase cases[] = {
-        {"no damage", 100, 0, 100},       {"less than the health", 100, 7, 93},
-        {"equal to the health", 9, 9, 0}, {"greater than the health", 6, 9, 0},
-        {"at zero already", 0, 5, 0},
-    };
-    Player player = newPlayer();
-    for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        player.health = c.health;
-        player.TakeDamage(c.damage);
-        EXPECT_EQ(player.CurrentHealth(), c.expected);
-    }
-}
-
 TEST_F(PlayerTest, ResetRestoresFullHealthAndLeavesTheBeamRunning) {
     Player player = newPlayer();
     player.Update(30.0f);
@@ -144,7 +122,7 @@ TEST_F(PlayerTest, NoPlayerWithoutTheShipImage) {
     const std::mt19937_64 generator = randomEngine();
     std::optional<Player> player;
     {
-        EmptyWorkingDirectory nowhere;
+        const ScratchDirectory nowhere;
         player = NewPlayer(applicationRenderer);
     }
     EXPECT_FALSE(player.has_value());

@@ -14,24 +14,6 @@ namespace {
 
 using RenderEquivalenceTest = GameTest;
 
-void drawOneByOne(SDL_Renderer* renderer, std::vector<Particle>& particles) {
-    for (Particle& particle : particles) {
-        if (particle.IsAlive()) {
-            particle.Draw(renderer);
-        }
-    }
-}
-
-// The plain drawing of a live burst: orange, then yellow, then white, a rectangle per square.
-void drawBurstOneByOne(SDL_Renderer* renderer, ExplosionParticleEffect& explosion) {
-    if (explosion.IsExpired()) {
-        return;
-    }
-    drawOneByOne(renderer, explosion.orangeParticles);
-    drawOneByOne(renderer, explosion.yellowParticles);
-    drawOneByOne(renderer, explosion.whiteParticles);
-}
-
 // Something to draw over, so that a burst which painted its empty pixels would show: a dark
 // ground with stripes of the burst's own colours and of an asteroid label.
 void paintBackdrop(SDL_Renderer* renderer) {
@@ -64,49 +46,73 @@ int pixelsThatDiffer(SoftwareScreen& screen, Fast fast, Plain plain) {
     return differing;
 }
 
+// Kills every n-th square of a burst, as if those had run out on their own.
+void killEvery(ExplosionParticleEffect& burst, std::size_t n) {
+    for (auto* list : {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
+        for (std::size_t i = 0; i < list->size(); i += n) {
+            (*list)[i].alive = false;
+        }
+    }
+}
+
+// A burst drawn through its lifetime, frame after frame on its own canvas, shows at every moment
+// what one rectangle per live square shows, and leaves each square's rectangle as that would.
 TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
     struct Case {
         const char* name;
-        float x, y;     // top-left corner of the destroyed asteroid
-        float age;      // ms since the burst began
-        int killEvery;  // every n-th particle dead, 0 for none
-        bool stray;     // one white square thrown far from the rest
+        float x, y;             // top-left corner of the destroyed asteroid
+        std::size_t killEvery;  // every n-th particle dead, 0 for none
+        int killAfterFrames;    // how many frames are drawn before they die
+        bool stray;             // one white square thrown far from the rest
     };
     const Case cases[] = {
-        {"fresh, in the open", 900.0f, 500.0f, 0.0f, 0, false},
-        {"100 ms old", 900.0f, 500.0f, 100.0f, 0, false},
-        {"249.5 ms old, at its widest", 300.0f, 200.0f, 249.5f, 0, false},
-        {"across the left edge", -40.0f, 600.0f, 180.0f, 0, false},
-        {"across the top edge", 700.0f, -50.0f, 120.0f, 0, false},
-        {"across the bottom-right corner", 1890.0f, 1050.0f, 200.0f, 0, false},
-        {"wholly off the screen", 2100.0f, 300.0f, 50.0f, 0, false},
-        {"with every third particle dead", 1200.0f, 300.0f, 60.0f, 3, false},
-        {"with a stray square 600 px away", 1000.0f, 400.0f, 30.0f, 0, true},
-        {"at a fractional corner", 612.5f, 87.25f, 77.75f, 0, false},
+        {"in the open", 900.0f, 500.0f, 0, 0, false},
+        {"across the left edge", -40.0f, 600.0f, 0, 0, false},
+        {"across the top edge", 700.0f, -50.0f, 0, 0, false},
+        {"across the top-right corner", 1880.0f, -40.0f, 0, 0, false},
+        {"across the bottom-right corner", 1890.0f, 1050.0f, 0, 0, false},
+        {"across the bottom-left corner", -30.0f, 1050.0f, 0, 0, false},
+        {"wholly off the screen", 2100.0f, 300.0f, 0, 0, false},
+        {"with every third particle dead from the start", 1200.0f, 300.0f, 3, 0, false},
+        {"with every third particle dying after two frames", 300.0f, 300.0f, 3, 2, false},
+        {"with a stray square 600 px away", 1000.0f, 400.0f, 0, 0, true},
+        {"at a fractional corner", 612.5f, 87.25f, 0, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         ExplosionParticleEffect burst = NewExplosionParticleEffect(c.x, c.y);
-        if (c.age > 0.0f) {
-            burst.Update(c.age);
-        }
-        if (c.killEvery > 0) {
-            for (auto* list :
-                 {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
-                for (std::size_t i = 0; i < list->size();
-                     i += static_cast<std::size_t>(c.killEvery)) {
-                    (*list)[i].alive = false;
-                }
-            }
-        }
         if (c.stray) {
             burst.whiteParticles[7].currentX += 600.0f;
         }
-        ExplosionParticleEffect plain = burst;
+        int frame = 0;
+        // Ages 0, 16, 49.5, 149.5, 249.25, 249.75, then expired.
+        for (float delta : {0.0f, 16.0f, 33.5f, 100.0f, 99.75f, 0.5f, 0.25f}) {
+            if (c.killEvery > 0 && frame++ == c.killAfterFrames) {
+                killEvery(burst, c.killEvery);
+            }
+            burst.Update(delta);
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << burst.timeLeft << " ms left");
+            ExplosionParticleEffect plain = burst;
+            EXPECT_EQ(pixelsThatDiffer(
+                          screen(), [&] { burst.Draw(screen().renderer()); },
+                          [&] { drawBurstOneByOne(screen().renderer(), plain); }),
+                      0);
+            EXPECT_TRUE(sameExplosion(burst, plain));
+        }
+    }
+}
+
+TEST_F(RenderEquivalenceTest, BeamShowsTheSamePixelsAsOneRectanglePerSquare) {
+    JetBeamParticleEffect beam = NewJetBeamParticleEffect(952.0f, 936.0f);
+    for (float delta : {0.0f, 16.0f, 45.5f, 17.0f, 1000.0f, 3.25f, 77.0f}) {
+        SCOPED_TRACE(::testing::Message() << "after an update of " << delta << " ms");
+        beam.Update(delta);
+        JetBeamParticleEffect plain = beam;
         EXPECT_EQ(pixelsThatDiffer(
-                      screen(), [&] { burst.Draw(screen().renderer()); },
-                      [&] { drawBurstOneByOne(screen().renderer(), plain); }),
+                      screen(), [&] { beam.Draw(screen().renderer()); },
+                      [&] { drawBeamOneByOne(screen().renderer(), plain); }),
                   0);
+        EXPECT_TRUE(sameParticles("yellow", beam.yellowParticles, plain.yellowParticles));
+        EXPECT_TRUE(sameParticles("orange", beam.orangeParticles, plain.orangeParticles));
     }
 }
 

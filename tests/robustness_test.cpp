@@ -209,7 +209,7 @@ public:
                 pushed += pushReturnOrUp();
             }
             if (i == escapeAt) {
-                pushed += push(keyDown(SDLK_ESCAPE, false));
+                pushed += push(keyDownEvent(SDLK_ESCAPE, false));
                 escapeSent_ = true;
             }
             if (i < size) {
@@ -258,19 +258,10 @@ private:
     double uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(generator_); }
     bool chance(double p) { return uniform() < p; }
 
-    static SDL_Event keyDown(SDL_Keycode key, bool repeat) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.repeat = repeat ? 1 : 0;
-        event.key.keysym.sym = key;
-        return event;
-    }
-
     static std::int64_t push(SDL_Event event) { return SDL_PushEvent(&event) == 1 ? 1 : 0; }
 
     std::int64_t pushReturnOrUp() {
-        return push(keyDown(escapeSent_ ? SDLK_UP : SDLK_RETURN, false));
+        return push(keyDownEvent(escapeSent_ ? SDLK_UP : SDLK_RETURN, false));
     }
 
     SDL_Keycode randomLetter() { return static_cast<SDL_Keycode>('a' + below(26)); }
@@ -295,17 +286,14 @@ private:
         const double pick = uniform();
         SDL_Event event{};
         if (pick < 0.25) {
-            return push(keyDown(typistLetter(), chance(0.1)));
+            return push(keyDownEvent(typistLetter(), chance(0.1)));
         }
         if (pick < 0.45) {
-            return push(keyDown(randomLetter(), chance(0.25)));
+            return push(keyDownEvent(randomLetter(), chance(0.25)));
         }
         if (pick < 0.57) {
-            event.type = SDL_KEYUP;
-            event.key.state = SDL_RELEASED;
-            event.key.keysym.sym =
-                chance(0.5) ? randomLetter() : otherKeys()[pickIndex(otherKeys())];
-            return push(event);
+            return push(
+                keyUpEvent(chance(0.5) ? randomLetter() : otherKeys()[pickIndex(otherKeys())]));
         }
         if (pick < 0.65) {
             event.type = SDL_TEXTINPUT;
@@ -345,24 +333,24 @@ private:
             return push(event);
         }
         if (pick < 0.91) {
-            return push(keyDown(otherKeys()[pickIndex(otherKeys())], chance(0.2)));
+            return push(keyDownEvent(otherKeys()[pickIndex(otherKeys())], chance(0.2)));
         }
         if (pick < 0.96) {
             // Backspace, sometimes held down so that it auto-repeats.
-            std::int64_t pushed = push(keyDown(SDLK_BACKSPACE, false));
+            std::int64_t pushed = push(keyDownEvent(SDLK_BACKSPACE, false));
             if (chance(0.2)) {
                 for (std::int64_t i = below(8); i > 0; --i) {
-                    pushed += push(keyDown(SDLK_BACKSPACE, true));
+                    pushed += push(keyDownEvent(SDLK_BACKSPACE, true));
                 }
             }
             return pushed;
         }
         if (pick < 0.985) {
-            return push(keyDown(chance(0.5) ? SDLK_UP : SDLK_DOWN, chance(0.2)));
+            return push(keyDownEvent(chance(0.5) ? SDLK_UP : SDLK_DOWN, chance(0.2)));
         }
         // A stray Return: ignored outside the menu; never while the game is over.
         if (mode == Mode::gameOver) {
-            return push(keyDown(SDLK_DOWN, false));
+            return push(keyDownEvent(SDLK_DOWN, false));
         }
         return pushReturnOrUp();
     }
@@ -633,14 +621,8 @@ private:
     }
 
     static void press(SDL_Keycode key) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        SDL_PushEvent(&event);
-        event.type = SDL_KEYUP;
-        event.key.state = SDL_RELEASED;
-        SDL_PushEvent(&event);
+        pushKey(key);
+        pushKeyUp(key);
     }
 
     std::int64_t below(std::int64_t n) {
@@ -763,10 +745,7 @@ TEST_F(RobustnessTest, HoursOfPlayKeepTexturesAsteroidsAndMemoryBounded) {
 // playing mode with `now` at that frame.
 Application startPlaying(std::uint32_t& now) {
     Application application = startApplication(now);
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = SDLK_RETURN;
-    SDL_PushEvent(&event);
+    pushKey(SDLK_RETURN);
     now += 16;
     application.Frame(now);
     return application;
@@ -913,21 +892,7 @@ struct TeardownCase {
 
 void PrintTo(const TeardownCase& teardownCase, std::ostream* out) { *out << teardownCase.mode; }
 
-void typeWordOf(const Asteroid& asteroid) {
-    for (const char letter : asteroid.Word()) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = static_cast<SDL_Keycode>(letter);
-        SDL_PushEvent(&event);
-    }
-}
-
-void pushKeyDown(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
+void typeWordOf(const Asteroid& asteroid) { pushLetters(asteroid.Word()); }
 
 void playUntilAsteroids(Application& application, std::uint32_t& now, std::size_t count) {
     while (currentGame->asteroids.size() < count) {
@@ -939,12 +904,12 @@ void playUntilAsteroids(Application& application, std::uint32_t& now, std::size_
 const TeardownCase teardownCases[] = {
     {"menu",
      [](Application& application, std::uint32_t& now) {
-         pushKeyDown(SDLK_DOWN);
+         pushKey(SDLK_DOWN);
          application.Frame(now += 16);
      }},
     {"mid-game with live explosions",
      [](Application& application, std::uint32_t& now) {
-         pushKeyDown(SDLK_RETURN);
+         pushKey(SDLK_RETURN);
          application.Frame(now += 16);
          playUntilAsteroids(application, now, 3);
          typeWordOf(*currentGame->asteroids[0]);
@@ -953,13 +918,13 @@ const TeardownCase teardownCases[] = {
          ASSERT_TRUE(currentGame->asteroids[0]->explosion.has_value());
          ASSERT_FALSE(currentGame->asteroids[1]->explosion->IsExpired());
          // A third word half typed: the typed-word box and a targeted label are live too.
-         pushKeyDown(static_cast<SDL_Keycode>(currentGame->asteroids[2]->Word()[0]));
+         pushKey(static_cast<SDL_Keycode>(currentGame->asteroids[2]->Word()[0]));
          application.Frame(now += 16);
          ASSERT_FALSE(currentWord.empty());
      }},
     {"game over",
      [](Application& application, std::uint32_t& now) {
-         pushKeyDown(SDLK_RETURN);
+         pushKey(SDLK_RETURN);
          application.Frame(now += 16);
          for (int frame = 0; frame < 100 && !gameOver; ++frame) {
              application.Frame(now += 60000);
@@ -968,14 +933,14 @@ const TeardownCase teardownCases[] = {
      }},
     {"menu after a game",
      [](Application& application, std::uint32_t& now) {
-         pushKeyDown(SDLK_RETURN);
+         pushKey(SDLK_RETURN);
          application.Frame(now += 16);
          playUntilAsteroids(application, now, 2);
          typeWordOf(*currentGame->asteroids[0]);
          // A stale target: picked, then typed back to nothing, then the game left.
-         pushKeyDown(static_cast<SDL_Keycode>(currentGame->asteroids[1]->Word()[0]));
-         pushKeyDown(SDLK_BACKSPACE);
-         pushKeyDown(SDLK_ESCAPE);
+         pushKey(static_cast<SDL_Keycode>(currentGame->asteroids[1]->Word()[0]));
+         pushKey(SDLK_BACKSPACE);
+         pushKey(SDLK_ESCAPE);
          application.Frame(now += 16);
          ASSERT_TRUE(mainMenu);
          ASSERT_TRUE(currentAsteroid);

@@ -12,7 +12,6 @@
 
 #include "app.h"
 #include "hud.h"
-#include "label_check.h"
 #include "menu.h"
 #include "support.h"
 #include "typing.h"
@@ -137,10 +136,12 @@ TEST_P(DamageToEarth, LowersHealthAndEndsTheGameAtZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageToEarth,
-                         ::testing::Values(DamageCase{"LeavesSomeHealth", 100, 7, 93, false},
+                         ::testing::Values(DamageCase{"NoDamage", 100, 0, 100, false},
+                                           DamageCase{"LeavesSomeHealth", 100, 7, 93, false},
                                            DamageCase{"LeavesOnePercent", 10, 9, 1, false},
                                            DamageCase{"ReachesExactlyZero", 9, 9, 0, true},
-                                           DamageCase{"GoesBelowZero", 3, 9, 0, true}),
+                                           DamageCase{"GoesBelowZero", 3, 9, 0, true},
+                                           DamageCase{"AtZeroAlready", 0, 5, 0, true}),
                          [](const ::testing::TestParamInfo<DamageCase>& param) {
                              return std::string(param.param.name);
                          });
@@ -249,10 +250,8 @@ TEST_F(SessionTest, TypedWordAndTargetCarryIntoTheNextGame) {
     EXPECT_EQ(currentWord, "c");
     EXPECT_EQ(currentAsteroid, car);
     EXPECT_TRUE(currentGame->asteroids.empty()) << "the new game starts with an empty wave";
-    int width = 0;
-    int height = 0;
-    TTF_SizeUTF8(currentWordFont.get(), "c_", &width, &height);
-    EXPECT_EQ(currentWordTextureWidth, width) << "the box shows the carried word from the start";
+    EXPECT_EQ(currentWordTextureWidth, textWidth(currentWordFont.get(), "c_"))
+        << "the box shows the carried word from the start";
 
     pushKey(SDLK_a);
     pushKey(SDLK_r);
@@ -344,40 +343,8 @@ TEST_F(SessionTest, LastAsteroidEndingTheGameShowsTheNextLevelUnderGameOver) {
     levelTimeLeft = timeLeft;
 }
 
-// Runs the test body in a directory that holds some of the game's asset files, then goes back.
-class InDirectory {
-public:
-    InDirectory() : previous_(std::filesystem::current_path()) {
-        char pattern[] = "/tmp/meteorkeys-assets-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory");
-        }
-        path_ = made;
-    }
-    ~InDirectory() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-    void copy(const std::string& relative) {
-        std::filesystem::create_directories((path_ / relative).parent_path());
-        std::filesystem::copy_file(previous_ / relative, path_ / relative);
-    }
-    void enter() { std::filesystem::current_path(path_); }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
-
 TEST_F(SessionTest, MissingShipImageStopsTheGameNamingTheFile) {
-    InDirectory directory;
-    directory.copy(fontPath);
-    directory.copy(asteroidTexturePath);
-    directory.enter();
+    const ScratchDirectory directory({fontPath, asteroidTexturePath});
     try {
         startGame();
         ADD_FAILURE() << "a game started without the ship image";

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 #include "menu.h"
 #include "session.h"
@@ -147,25 +149,180 @@ int differingPixels(SDL_Surface* a, SDL_Surface* b) {
     return count;
 }
 
-EmptyWorkingDirectory::EmptyWorkingDirectory() {
-    char* here = getcwd(nullptr, 0);
-    if (here == nullptr) {
-        throw std::runtime_error("cannot read the working directory");
-    }
-    previous_ = here;
-    std::free(here);
-    char scratch[] = "/tmp/meteorkeys-empty-XXXXXX";
-    if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
-        throw std::runtime_error("cannot enter an empty scratch directory");
-    }
-    scratch_ = scratch;
+std::string describe(SDL_Rect r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
+           ", " + std::to_string(r.h) + ")";
 }
 
-EmptyWorkingDirectory::~EmptyWorkingDirectory() {
-    if (chdir(previous_.c_str()) != 0) {
+SDL_Rect moved(SDL_Rect r, int dx, int dy) { return SDL_Rect{r.x + dx, r.y + dy, r.w, r.h}; }
+
+int textWidth(TTF_Font* font, const std::string& text) {
+    int width = 0;
+    int height = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) {
+        ADD_FAILURE() << "cannot measure \"" << text << "\": " << TTF_GetError();
+    }
+    return width;
+}
+
+SDL_Rect labelInk(SoftwareScreen& screen, const Text& label) {
+    screen.clear();
+    label.Draw(applicationRenderer, 0, 0);
+    const SDL_Rect ink = screen.litBounds(SDL_Rect{0, 0, label.Width(), label.Height()});
+    screen.clear();
+    return ink;
+}
+
+::testing::AssertionResult labelShows(SoftwareScreen& screen, const std::optional<Text>& label,
+                                      const std::string& text, int fontSize) {
+    if (!label) {
+        return ::testing::AssertionFailure()
+               << "the label does not exist (expected \"" << text << "\")";
+    }
+    if (!label->texture) {
+        return ::testing::AssertionFailure()
+               << "the label has no texture (expected \"" << text << "\")";
+    }
+    Text expected = NewText(fontPath, fontSize);
+    expected.Update(text, applicationRenderer);
+    if (label->Width() != expected.Width() || label->Height() != expected.Height()) {
+        return ::testing::AssertionFailure()
+               << "the label is " << label->Width() << " x " << label->Height() << ", \"" << text
+               << "\" would be " << expected.Width() << " x " << expected.Height();
+    }
+    // Both drawn on black, one above the other, and compared pixel by pixel.
+    screen.clear();
+    label->Draw(applicationRenderer, 0, 0);
+    expected.Draw(applicationRenderer, 0, expected.Height());
+    int differing = 0;
+    for (int y = 0; y < expected.Height(); ++y) {
+        for (int x = 0; x < expected.Width(); ++x) {
+            differing += screen.pixel(x, y) == screen.pixel(x, y + expected.Height()) ? 0 : 1;
+        }
+    }
+    screen.clear();
+    if (differing != 0) {
+        return ::testing::AssertionFailure()
+               << "the label differs from \"" << text << "\" in " << differing << " pixels";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::int64_t drawsSince(const std::mt19937_64& before, std::int64_t limit) {
+    std::mt19937_64 walker = before;
+    for (std::int64_t draws = 0; draws <= limit; ++draws) {
+        if (walker == randomEngine()) {
+            return draws;
+        }
+        walker();
+    }
+    return -1;
+}
+
+namespace {
+
+// Every field, floats compared exactly: the fast paths must not change a single bit.
+std::string particleDifference(const Particle& actual, const Particle& expected) {
+    std::ostringstream out;
+    auto field = [&out](const char* name, auto a, auto e) {
+        if (!(a == e)) {
+            out << name << " is " << +a << " instead of " << +e << "; ";
+        }
+    };
+    field("rectangle.x", actual.rectangle.x, expected.rectangle.x);
+    field("rectangle.y", actual.rectangle.y, expected.rectangle.y);
+    field("rectangle.w", actual.rectangle.w, expected.rectangle.w);
+    field("rectangle.h", actual.rectangle.h, expected.rectangle.h);
+    field("alive", actual.alive, expected.alive);
+    field("aliveTime", actual.aliveTime, expected.aliveTime);
+    field("timeLeft", actual.timeLeft, expected.timeLeft);
+    field("red", actual.red, expected.red);
+    field("green", actual.green, expected.green);
+    field("blue", actual.blue, expected.blue);
+    field("originX", actual.originX, expected.originX);
+    field("originY", actual.originY, expected.originY);
+    field("currentX", actual.currentX, expected.currentX);
+    field("currentY", actual.currentY, expected.currentY);
+    field("velocityX", actual.velocityX, expected.velocityX);
+    field("velocityY", actual.velocityY, expected.velocityY);
+    return out.str();
+}
+
+}  // namespace
+
+::testing::AssertionResult sameParticles(const char* what, const std::vector<Particle>& actual,
+                                         const std::vector<Particle>& expected) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << what << " has " << actual.size() << " particles instead of " << expected.size();
+    }
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const std::string difference = particleDifference(actual[i], expected[i]);
+        if (!difference.empty()) {
+            return ::testing::AssertionFailure() << what << " particle " << i << ": " << difference;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult sameExplosion(const ExplosionParticleEffect& actual,
+                                         const ExplosionParticleEffect& expected) {
+    for (auto result :
+         {sameParticles("white", actual.whiteParticles, expected.whiteParticles),
+          sameParticles("yellow", actual.yellowParticles, expected.yellowParticles),
+          sameParticles("orange", actual.orangeParticles, expected.orangeParticles)}) {
+        if (!result) {
+            return result;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void drawParticlesOneByOne(SDL_Renderer* renderer, std::vector<Particle>& particles,
+                           bool onlyAlive) {
+    for (Particle& particle : particles) {
+        if (!onlyAlive || particle.IsAlive()) {
+            particle.Draw(renderer);
+        }
+    }
+}
+
+void drawBurstOneByOne(SDL_Renderer* renderer, ExplosionParticleEffect& explosion) {
+    if (explosion.IsExpired()) {
+        return;
+    }
+    drawParticlesOneByOne(renderer, explosion.orangeParticles, true);
+    drawParticlesOneByOne(renderer, explosion.yellowParticles, true);
+    drawParticlesOneByOne(renderer, explosion.whiteParticles, true);
+}
+
+void drawBeamOneByOne(SDL_Renderer* renderer, JetBeamParticleEffect& beam) {
+    drawParticlesOneByOne(renderer, beam.orangeParticles, false);
+    drawParticlesOneByOne(renderer, beam.yellowParticles, false);
+}
+
+ScratchDirectory::ScratchDirectory(std::initializer_list<std::string> assets) {
+    namespace fs = std::filesystem;
+    previous_ = fs::current_path().string();
+    char scratch[] = "/tmp/meteorkeys-scratch-XXXXXX";
+    if (mkdtemp(scratch) == nullptr) {
+        throw std::runtime_error("cannot make a scratch directory");
+    }
+    scratch_ = scratch;
+    for (const std::string& asset : assets) {
+        fs::create_directories((fs::path(scratch_) / asset).parent_path());
+        fs::copy_file(fs::path(previous_) / asset, fs::path(scratch_) / asset);
+    }
+    fs::current_path(scratch_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
+    if (error) {
         ADD_FAILURE() << "cannot return to " << previous_;
     }
-    rmdir(scratch_.c_str());
+    std::filesystem::remove_all(scratch_, error);
 }
 
 void GameTest::SetUp() {
@@ -184,29 +341,39 @@ void GameTest::TearDown() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-void GameTest::pushEvent(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-void GameTest::pushKey(SDL_Keycode key, bool repeat) {
+SDL_Event keyDownEvent(SDL_Keycode key, bool repeat) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.sym = key;
-    pushEvent(event);
+    return event;
 }
 
-void GameTest::pushKeyUp(SDL_Keycode key) {
+SDL_Event keyUpEvent(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
     event.key.keysym.sym = key;
-    pushEvent(event);
+    return event;
 }
 
-void GameTest::pushQuit() {
+void pushEvent(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+void pushKey(SDL_Keycode key, bool repeat) { pushEvent(keyDownEvent(key, repeat)); }
+
+void pushKeyUp(SDL_Keycode key) { pushEvent(keyUpEvent(key)); }
+
+void pushQuit() {
     SDL_Event event{};
     event.type = SDL_QUIT;
     pushEvent(event);
+}
+
+void pushLetters(const std::string& letters) {
+    for (const char letter : letters) {
+        pushKey(static_cast<SDL_Keycode>(letter));
+    }
 }
 
 void GameTest::startNewGame() {
@@ -220,6 +387,13 @@ std::shared_ptr<Asteroid> GameTest::makeAsteroid(const std::string& word, float 
     auto asteroid = NewAsteroid(x, y, velocity, 1);
     asteroid->word = word;
     asteroid->updateWordTexture();
+    return asteroid;
+}
+
+std::shared_ptr<Asteroid> GameTest::addAsteroid(Game& game, const std::string& word, float x,
+                                                float y, float velocity) {
+    auto asteroid = makeAsteroid(word, x, y, velocity);
+    game.asteroids.push_back(asteroid);
     return asteroid;
 }
 

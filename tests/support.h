@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "common.h"
 #include "game.h"
+#include "particles.h"
+#include "text.h"
 
 bool operator==(const SDL_Color& a, const SDL_Color& b);
 void PrintTo(const SDL_Color& color, std::ostream* out);
@@ -57,19 +63,67 @@ private:
 // Number of pixels that differ between two pictures of the same size.
 int differingPixels(SDL_Surface* a, SDL_Surface* b);
 
-// While it lives, the process runs from a fresh empty directory, where none of the game's
-// relative asset paths resolve; it returns to the previous directory afterwards.
-class EmptyWorkingDirectory {
+// "(x, y, w, h)", for messages and for comparing rectangles with a readable failure.
+std::string describe(SDL_Rect r);
+SDL_Rect moved(SDL_Rect r, int dx, int dy);
+
+// The width in pixels that `text` takes in `font`.
+int textWidth(TTF_Font* font, const std::string& text);
+
+// Where the ink of a label lies inside its own rectangle, drawn alone at (0, 0) on black.
+// Leaves the screen black.
+SDL_Rect labelInk(SoftwareScreen& screen, const Text& label);
+
+// Whether `label` holds exactly the picture that `text` gives in a fresh label of `fontSize`.
+// Leaves the screen black.
+::testing::AssertionResult labelShows(SoftwareScreen& screen, const std::optional<Text>& label,
+                                      const std::string& text, int fontSize);
+
+// How many numbers the game's generator has given out since it stood at `before`; -1 when it
+// is not `before` advanced by at most `limit` numbers.
+std::int64_t drawsSince(const std::mt19937_64& before, std::int64_t limit = 100000);
+
+// Every field of two particle lists, floats compared exactly; names the first difference.
+::testing::AssertionResult sameParticles(const char* what, const std::vector<Particle>& actual,
+                                         const std::vector<Particle>& expected);
+::testing::AssertionResult sameExplosion(const ExplosionParticleEffect& actual,
+                                         const ExplosionParticleEffect& expected);
+
+// The plain way of drawing effects: one Particle::Draw per square, in list order, which the
+// batched and canvas drawing must match pixel for pixel.
+void drawParticlesOneByOne(SDL_Renderer* renderer, std::vector<Particle>& particles,
+                           bool onlyAlive);
+// Orange, then yellow, then white, live squares only; nothing once expired.
+void drawBurstOneByOne(SDL_Renderer* renderer, ExplosionParticleEffect& explosion);
+// Orange, then yellow, every square.
+void drawBeamOneByOne(SDL_Renderer* renderer, JetBeamParticleEffect& beam);
+
+// While it lives, the process runs from a fresh directory holding only the listed asset files
+// (paths relative to the repository root), so that every other asset path fails to resolve. It
+// returns to the previous directory afterwards.
+class ScratchDirectory {
 public:
-    EmptyWorkingDirectory();
-    ~EmptyWorkingDirectory();
-    EmptyWorkingDirectory(const EmptyWorkingDirectory&) = delete;
-    EmptyWorkingDirectory& operator=(const EmptyWorkingDirectory&) = delete;
+    explicit ScratchDirectory(std::initializer_list<std::string> assets = {});
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
 private:
     std::string previous_;
     std::string scratch_;
 };
+
+// A key press or release as SDL reports it.
+SDL_Event keyDownEvent(SDL_Keycode key, bool repeat = false);
+SDL_Event keyUpEvent(SDL_Keycode key);
+
+// Pushes one event into SDL's real event queue; a full queue fails the test.
+void pushEvent(SDL_Event event);
+void pushKey(SDL_Keycode key, bool repeat = false);
+void pushKeyUp(SDL_Keycode key);
+void pushQuit();
+// Pushes each letter of `letters` as a key-down.
+void pushLetters(const std::string& letters);
 
 // Every test of the game starts from the state the program has at start-up, on a fresh
 // software screen that is the application's renderer, with the generator seeded.
@@ -80,18 +134,16 @@ protected:
 
     SoftwareScreen& screen() { return *screen_; }
 
-    // Pushes one key-down (or key-up) into SDL's real event queue.
-    static void pushKey(SDL_Keycode key, bool repeat = false);
-    static void pushKeyUp(SDL_Keycode key);
-    static void pushQuit();
-    static void pushEvent(SDL_Event event);
-
     // Clicks through the menu into a new game, the way the Return key does.
     static void startNewGame();
 
     // An asteroid with a chosen word, as the wave controller would spawn it.
     static std::shared_ptr<Asteroid> makeAsteroid(const std::string& word, float x = 100.0f,
                                                   float y = 100.0f, float velocity = 0.1f);
+    // The same, put into a running wave's list, as if the spawn timer had brought it.
+    static std::shared_ptr<Asteroid> addAsteroid(Game& game, const std::string& word,
+                                                 float x = 100.0f, float y = 100.0f,
+                                                 float velocity = 0.1f);
 
 private:
     std::unique_ptr<SoftwareScreen> screen_;

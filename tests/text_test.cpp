@@ -191,6 +191,15 @@ TEST_F(TextTest, LabelWithAMissingFontIsFatalAndNamesThePath) {
     }
 }
 
+// The line the program prints before it exits names the problem and the library's reason, or
+// says that none was given.
+TEST_F(TextTest, FatalErrorJoinsTheProblemAndTheLibrarysReason) {
+    EXPECT_STREQ(FatalError("cannot open the font f.ttf", "No such file").what(),
+                 "cannot open the font f.ttf: No such file");
+    EXPECT_STREQ(FatalError("cannot create the window", nullptr).what(),
+                 "cannot create the window: unknown error");
+}
+
 class FontTextureTest : public TextTest {
 protected:
     void SetUp() override {

@@ -9,7 +9,6 @@
 
 #include "app.h"
 #include "hud.h"
-#include "label_check.h"
 #include "menu.h"
 #include "session.h"
 #include "support.h"
@@ -36,6 +35,7 @@ struct TypingCase {
     const char* name;
     std::vector<std::string> words;  // placed in this order, as if spawned in this order
     std::int64_t level = 1;
+    std::int64_t scoreBefore = 0;
     std::string typedBefore{};  // typed in playing mode before the mode is entered
     Mode mode = Mode::Playing;
     std::vector<Step> steps{};
@@ -154,6 +154,26 @@ const std::vector<TypingCase> typingCases =
                  {SDLK_ESCAPE, "", -1, 0, "current word: \n", "rr", 'G'},
                  {SDLK_ESCAPE, "", -1, 0, "", "rr", 'M'},
              }},
+        {.name = "ScoreBeyondThirtyTwoBitsIsKeptAndShownInFull",
+         .words = {"car"},
+         .level = 3,
+         .scoreBefore = std::int64_t{1} << 40,
+         .steps =
+             {
+                 {SDLK_c, "c", 0, std::int64_t{1} << 40, "current word: c\n", "T", 'P'},
+                 {SDLK_a, "ca", 0, std::int64_t{1} << 40, "current word: ca\n", "T", 'P'},
+                 {SDLK_r, "", -1, 1099511627866, "current word: car\n", "d", 'P'},
+             }},
+        {.name = "LevelBeyondThirtyTwoBitsScoresInSixtyFourBits",
+         .words = {"car"},
+         .level = std::int64_t{1} << 33,
+         .steps =
+             {
+                 {SDLK_c, "c", 0, 0, "current word: c\n", "T", 'P'},
+                 {SDLK_a, "ca", 0, 0, "current word: ca\n", "T", 'P'},
+                 {SDLK_r, "", -1, 3 * (std::int64_t{1} << 33) * 10, "current word: car\n", "d",
+                  'P'},
+             }},
         {.name = "MenuLettersActOnTheLastGamesAsteroids",
          .words = {"car", "net"},
          .mode = Mode::MenuAfterGame,
@@ -212,10 +232,7 @@ protected:
     }
 
     static std::int32_t typedBoxTextWidth(const std::string& typed) {
-        int width = 0;
-        int height = 0;
-        TTF_SizeUTF8(currentWordFont.get(), (typed + "_").c_str(), &width, &height);
-        return width;
+        return textWidth(currentWordFont.get(), typed + "_");
     }
 
     std::vector<std::shared_ptr<Asteroid>> placed;
@@ -231,6 +248,9 @@ TEST_P(TypingRules, EachKeyChangesWhatItShould) {
     // No spawning: only the placed asteroids are on screen.
     currentGame->asteroidsLeftToSpawn = 0;
     placeWave(c.words);
+    // As if earlier words had scored it, label included.
+    playerScore = c.scoreBefore;
+    hudScore->Update("Score: " + std::to_string(playerScore), applicationRenderer);
     typeLetters(c.typedBefore);
     switch (c.mode) {
         case Mode::Playing:
@@ -290,49 +310,6 @@ INSTANTIATE_TEST_SUITE_P(KeySequences, TypingRules, ::testing::ValuesIn(typingCa
                              return std::string(param.param.name);
                          });
 
-TEST_F(TypingTest, LettersInTheMenuBeforeAnyGameDoNothing) {
-    createMainMenu();
-    mainMenu = true;
-    applicationRunning = true;
-    ::testing::internal::CaptureStdout();
-    for (SDL_Keycode key = SDLK_a; key <= SDLK_z; ++key) {
-        pushKey(key);
-    }
-    handleEvents();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(currentWord, "");
-    EXPECT_EQ(currentAsteroid, nullptr);
-    EXPECT_FALSE(currentGame.has_value());
-    EXPECT_TRUE(mainMenu);
-    EXPECT_TRUE(applicationRunning);
-    EXPECT_EQ(currentWordTexture, nullptr) << "nothing re-rendered the typed-word box";
-}
-
-TEST_F(TypingTest, GameOverLetterStopsThePumpForTheFrame) {
-    createMainMenu();
-    startNewGame();
-    currentGame->asteroidsLeftToSpawn = 0;
-    placeWave({"car"});
-    typeLetters("ca");
-    handleAsteroidNotDestroyed(playerStartHealth);
-    ASSERT_TRUE(gameOver);
-
-    ::testing::internal::CaptureStdout();
-    pushKey(SDLK_r);
-    pushKey(SDLK_BACKSPACE);
-    handleEvents();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "")
-        << "the letter ends the frame's draining before the Backspace";
-    EXPECT_EQ(currentWord, "ca");
-    EXPECT_TRUE(placed[0]->IsAlive());
-
-    ::testing::internal::CaptureStdout();
-    handleEvents();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "current word: c\n")
-        << "the Backspace waits for the next frame";
-    EXPECT_EQ(currentWord, "c");
-}
-
 TEST_F(TypingTest, TargetThatFellPastTheBottomCanStillBeTypedForPoints) {
     createMainMenu();
     startNewGame();
@@ -380,28 +357,6 @@ TEST_F(TypingTest, CompletingTheLastAsteroidOfAWaveStartsTheNextLevelInTheSameFr
     }
     EXPECT_FLOAT_EQ(levelTimeLeft, levelTimeToShow);
     EXPECT_TRUE(labelShows(screen(), overlayLevel, "Level 2", levelFontSize));
-}
-
-TEST_F(TypingTest, ScoreBeyondThirtyTwoBitsIsKeptAndShownInFull) {
-    createMainMenu();
-    startNewGame();
-    currentGame->asteroidsLeftToSpawn = 0;
-    currentGame->level = 3;
-    placeWave({"car"});
-    playerScore = std::int64_t{1} << 40;
-    typeLetters("car");
-    EXPECT_EQ(playerScore, (std::int64_t{1} << 40) + 90);
-    EXPECT_TRUE(labelShows(screen(), hudScore, "Score: 1099511627866", hudFontSize));
-}
-
-TEST_F(TypingTest, LevelBeyondThirtyTwoBitsScoresInSixtyFourBits) {
-    createMainMenu();
-    startNewGame();
-    currentGame->asteroidsLeftToSpawn = 0;
-    currentGame->level = std::int64_t{1} << 33;
-    placeWave({"car"});
-    typeLetters("car");
-    EXPECT_EQ(playerScore, 3 * (std::int64_t{1} << 33) * 10);
 }
 
 }  // namespace

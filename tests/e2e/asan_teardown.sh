@@ -26,29 +26,15 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-# The words an asteroid can carry, to finish one by watching the typed-word log.
-mapfile -t words < <(sed -n '/createWordList() {/,/^}/p' "$root/src/game.cpp" | grep -o '"[a-z]*"' | tr -d '"')
-if [ "${#words[@]}" -lt 10 ]; then
-  echo "FAIL: could not read the word list from src/game.cpp" >&2
-  exit 1
-fi
-mapfile -t firstLetters < <(printf '%s\n' "${words[@]}" | cut -c 1 | sort -u)
-
 scratch=$(mktemp -d)
-program=""
-cleanup() {
-  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
-    kill -9 "$program" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# The shared helpers; this script starts the program its own way and redefines press below.
+# shellcheck source-path=SCRIPTDIR source=play_lib.sh
+source "$(dirname "$0")/play_lib.sh"
+trap 'stopProgram; rm -rf "$scratch"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# The words an asteroid can carry, to finish one by watching the typed-word log.
+readWords
+mapfile -t firstLetters < <(printf '%s\n' "${words[@]}" | cut -c 1 | sort -u)
 
 out=""
 err=""

@@ -11,6 +11,20 @@ log="$scratch/stdout"
 errors="$scratch/stderr"
 failures=0
 
+# The words an asteroid can carry, into the array `words`, from the game's own list: the tool
+# built with the tests prints it, and the test runner names it in METEORKEYS_WORDS.
+readWords() {
+  if [ -z "${METEORKEYS_WORDS:-}" ] || [ ! -x "$METEORKEYS_WORDS" ]; then
+    echo "FAIL: METEORKEYS_WORDS must name the meteorkeys_words tool built with the tests" >&2
+    exit 1
+  fi
+  mapfile -t words < <("$METEORKEYS_WORDS")
+  if [ "${#words[@]}" -lt 10 ]; then
+    echo "FAIL: the word-list tool printed ${#words[@]} words" >&2
+    exit 1
+  fi
+}
+
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))

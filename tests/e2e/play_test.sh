@@ -20,11 +20,7 @@ scratch=$(mktemp -d)
 source "$(dirname "$0")/play_lib.sh"
 trap 'stopProgram; rm -rf "$scratch"' EXIT
 
-# The words asteroids can carry.
-words=(car eat fat gun hug net put war five four nine bear food last fast port door seven eight
-  right smite queue smart smear dance blast eleven twelve tought bought trench cought faster answer
-  slower monster bouncer assault message corrupt acquire explodes contains tailoring sacrifice
-  feedback purchase financial difficult department exchange exhibiting dedication complicated)
+readWords
 
 isWord() {
   local word
