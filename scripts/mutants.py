@@ -135,8 +135,14 @@ def main():
     if args.only:
         wanted = set(args.only.split(","))
         mutants = [m for m in mutants if m["id"] in wanted]
+    problems = []
     for mutant in mutants:  # every mutant must apply before anything is built
-        mutated_text(mutant, ROOT)
+        try:
+            mutated_text(mutant, ROOT)
+        except (RuntimeError, OSError) as error:
+            problems.append(str(error))
+    if problems:
+        sys.exit("\n".join(problems))
     modules = sorted({m["file"] for m in mutants})
     print(f"{len(mutants)} mutants over {len(modules)} files: {' '.join(modules)}")
     if args.check:

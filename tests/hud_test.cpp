@@ -9,6 +9,7 @@
 #include "app.h"
 #include "menu.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
 #include "typing.h"
 

@@ -11,8 +11,11 @@
 #include <string>
 
 #include "app.h"
+#include "fatal.h"
+#include "game.h"
 #include "hud.h"
 #include "menu.h"
+#include "state.h"
 #include "support.h"
 #include "typing.h"
 

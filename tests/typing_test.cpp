@@ -11,6 +11,7 @@
 #include "hud.h"
 #include "menu.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
 
 namespace meteorkeys::testing {
