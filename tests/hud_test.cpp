@@ -194,6 +194,22 @@ TEST_F(HudTest, GameOverAndFinalScoreAreCentredWithTheScore64PixelsBelow) {
         << "the 64-pixel gap between the two lines is empty";
 }
 
+TEST_F(HudTest, LevelAnnouncementIsCentredOnTheUpperThirdExactly) {
+    overlayLevel->Update("Level 12", applicationRenderer);
+    const SDL_Rect ink = labelInk(screen(), *overlayLevel);
+    const int w = overlayLevel->Width();
+    const int h = overlayLevel->Height();
+    levelTimeLeft = 100.0f;
+
+    screen().clear();
+    drawLevel(16.0f);
+
+    EXPECT_EQ(describe(screen().litBounds()),
+              describe(moved(ink, ScreenWidth / 2 - w / 2, ScreenHeight / 3 - h / 2)))
+        << "\"Level 12\" ink";
+    EXPECT_GT(screen().countPixels(screen().litBounds(), white), 0) << "the ink is white";
+}
+
 // The game view over a starless sky, one whole frame at a time.
 class GameViewFrame : public HudTest, public ::testing::WithParamInterface<bool> {};
 
