@@ -1,7 +1,10 @@
 #include "background.h"
 
+#include <cmath>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "random.h"
@@ -14,15 +17,6 @@ constexpr SDL_Color white{255, 255, 255, 255};
 constexpr SDL_Color black{0, 0, 0, 255};
 
 using StarfieldTest = GameTest;
-
-// The column a wrapping star would take from the generator as it stands now, without using
-// up the draw.
-std::int64_t nextColumn() {
-    const std::mt19937_64 saved = randomEngine();
-    const std::int64_t column = random(ScreenWidth);
-    randomEngine() = saved;
-    return column;
-}
 
 Star starAt(float x, float y, float velocity = 0.2f, std::int32_t size = 1) {
     Star star;
@@ -65,6 +59,35 @@ TEST_F(StarfieldTest, NewLayerHoldsItsStarsInCreationOrder) {
     }
 }
 
+// New stars, and stars that wrap, may stand in any column and new ones in any row, and in no
+// other place: 40000 draws miss one end of 1920 columns with odds of about e^-20.
+TEST_F(StarfieldTest, StarsTakeEveryColumnAndRowOfTheScreenAndNoOther) {
+    const Background layer = NewBackground(40000, 1, 1, 0.2f);
+    std::set<float> columns, rows;
+    for (const Star& star : layer.stars) {
+        columns.insert(star.x);
+        rows.insert(star.y);
+    }
+    EXPECT_EQ(*columns.begin(), 0.0f);
+    EXPECT_EQ(*columns.rbegin(), 1919.0f);
+    EXPECT_EQ(columns.size(), 1920u) << "whole pixels only";
+    EXPECT_EQ(*rows.begin(), 0.0f);
+    EXPECT_EQ(*rows.rbegin(), 1079.0f);
+    EXPECT_EQ(rows.size(), 1080u);
+
+    std::set<float> wrapped;
+    Star star = starAt(5.0f, 1080.0f, 1.0f);
+    for (int wrap = 0; wrap < 40000; ++wrap) {
+        star.y = 1080.0f;
+        star.Update(1.0f);
+        ASSERT_EQ(star.y, -1.0f);
+        wrapped.insert(star.x);
+    }
+    EXPECT_EQ(*wrapped.begin(), 0.0f);
+    EXPECT_EQ(*wrapped.rbegin(), 1919.0f);
+    EXPECT_EQ(wrapped.size(), 1920u);
+}
+
 struct WrapCase {
     const char* name;
     float y;
@@ -78,24 +101,22 @@ class StarWrapTest : public GameTest, public ::testing::WithParamInterface<WrapC
 
 TEST_P(StarWrapTest, OnlyPassingTheBottomRowWrapsToJustAboveTheTop) {
     const WrapCase& c = GetParam();
-    Star star = starAt(5.0f, c.y, c.velocity);
+    // A fraction no draw can give: a wrapped star shows its new column by losing it.
+    Star star = starAt(5.5f, c.y, c.velocity);
     const std::mt19937_64 before = randomEngine();
-    const std::int64_t column = nextColumn();
-    ASSERT_NE(column, 5) << "pick another seed: the new column must differ from the old one";
 
     star.Update(c.deltaTime);
 
     if (c.wraps) {
         EXPECT_EQ(star.y, -1.0f);
-        EXPECT_EQ(star.x, static_cast<float>(column)) << "a wrapped star takes a new random column";
-        const std::mt19937_64 after = randomEngine();
-        randomEngine() = before;
-        random(ScreenWidth);
-        EXPECT_TRUE(randomEngine() == after) << "a wrap draws exactly one random column";
+        EXPECT_EQ(star.x, std::floor(star.x)) << "a wrapped star takes a new random column";
+        EXPECT_GE(star.x, 0.0f);
+        EXPECT_LE(star.x, 1919.0f);
+        EXPECT_EQ(drawsSince(before), 1) << "a wrap draws one random column";
     } else {
         EXPECT_EQ(star.y, c.yAfter);
-        EXPECT_EQ(star.x, 5.0f) << "a star keeps its column between wraps";
-        EXPECT_TRUE(randomEngine() == before) << "a star that does not wrap draws no random number";
+        EXPECT_EQ(star.x, 5.5f) << "a star keeps its column between wraps";
+        EXPECT_EQ(drawsSince(before), 0) << "a star that does not wrap draws no random number";
     }
 }
 
@@ -221,17 +242,19 @@ TEST_F(StarfieldTest, EveryStarOfALayerIsDrawnWhereItStands) {
     layer.Update(16.0f);
     layer.Draw(screen().renderer());
 
-    int onScreen = 0;
+    std::set<std::pair<int, int>> places;
     for (const Star& star : layer.stars) {
         if (star.y < 0.0f) {
             continue;
         }
-        ++onScreen;
+        places.emplace(static_cast<int>(star.x), static_cast<int>(star.y));
         EXPECT_EQ(screen().pixel(static_cast<int>(star.x), static_cast<int>(star.y)), white)
             << "star at (" << star.x << ", " << star.y << ")";
     }
-    EXPECT_GT(onScreen, 90);
-    EXPECT_LE(screen().countPixels(SDL_Rect{0, 0, ScreenWidth, ScreenHeight}, white), onScreen);
+    EXPECT_GT(places.size(), 90u);
+    EXPECT_EQ(screen().countPixels(SDL_Rect{0, 0, ScreenWidth, ScreenHeight}, white),
+              static_cast<int>(places.size()))
+        << "one white pixel for each place a star stands, and nothing else";
 }
 
 TEST_F(StarfieldTest, StarsFallStraightDownUntilTheyWrap) {
@@ -260,7 +283,7 @@ TEST_F(StarfieldTest, ZeroLengthFrameMovesNothingAndDrawsNoRandomNumber) {
 
     layer.Update(0.0f);
 
-    EXPECT_TRUE(randomEngine() == before);
+    EXPECT_EQ(drawsSince(before), 0);
     for (std::size_t i = 0; i < start.size(); ++i) {
         EXPECT_EQ(layer.stars[i].x, start[i].x);
         EXPECT_EQ(layer.stars[i].y, start[i].y);
@@ -273,7 +296,7 @@ TEST_F(StarfieldTest, EmptyLayerUpdatesAndDrawsNothing) {
     const std::mt19937_64 before = randomEngine();
     layer.Update(100000.0f);
     layer.Draw(screen().renderer());
-    EXPECT_TRUE(randomEngine() == before);
+    EXPECT_EQ(drawsSince(before), 0);
     EXPECT_EQ(screen().litBounds().w, 0);
     EXPECT_EQ(screen().pixel(0, 0), black);
 }

@@ -129,7 +129,7 @@ TEST_F(PlayerTest, NoPlayerWithoutTheShipImage) {
     }
     EXPECT_FALSE(player.has_value());
     EXPECT_EQ(liveTextureCount(), textures);
-    EXPECT_TRUE(randomEngine() == generator) << "a beam was built for a player that has no ship";
+    EXPECT_EQ(drawsSince(generator), 0) << "a beam was built for a player that has no ship";
 }
 
 }  // namespace
