@@ -21,21 +21,12 @@ shipFile=resources/player.png
 breakages=(missing empty truncated text directory)
 
 scratch=$(mktemp -d)
-program=""
-cleanup() {
-  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
-    kill -9 "$program" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# The shared helpers: fail and the failure count, stopping a program that is still running.
+# shellcheck source-path=SCRIPTDIR source=play_lib.sh
+source "$(dirname "$0")/play_lib.sh"
+trap 'stopProgram; rm -rf "$scratch"' EXIT
 
-failures=0
 failuresBefore=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # One line per case that passed, with the message the player would see.
 report() {
