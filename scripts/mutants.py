@@ -99,7 +99,9 @@ def copy_if_changed(source, target):
             if a.read() == b.read():
                 return
     os.makedirs(os.path.dirname(target), exist_ok=True)
-    shutil.copy2(source, target)
+    # A fresh time stamp: a file put back after a mutant must look newer than the objects built
+    # from the mutant, or the build would keep them.
+    shutil.copyfile(source, target)
 
 
 def sync_scratch(scratch):
@@ -181,15 +183,19 @@ def main():
             if run(build_command, ROOT, log) != 0:
                 outcome, detail = "killed", "does not compile"
             else:
-                # Stops at the first failed check: one is enough to call the mutant killed.
-                code = run([binary, "--gtest_break_on_failure"], scratch, log, env, args.timeout)
+                # Stops at the first failed check: one is enough to call the mutant killed. Line
+                # buffering keeps the log complete up to the failure.
+                code = run(["stdbuf", "-oL", "-eL", binary, "--gtest_break_on_failure"], scratch,
+                           log, env, args.timeout)
                 if code == 0:
                     outcome, detail = "survived", ""
                 else:
                     outcome = "killed"
                     detail = first_failure(log) or f"exit {code}"
         finally:
-            shutil.copy2(original, target)  # back to the original, with its old time stamp
+            # Back to the original, stamped now so that the next build recompiles what the
+            # mutant touched.
+            shutil.copyfile(original, target)
         if outcome == "survived" and mutant["equivalent"]:
             outcome = "equivalent"
             detail = mutant["equivalent"]
