@@ -52,7 +52,8 @@ def parse_list(path):
             elif tag == "+" or line == "+":
                 current["new"] = unescape(rest)
             elif tag == "=":
-                current["equivalent"] = rest.strip()
+                reason = rest.strip()
+                current["equivalent"] = reason.removeprefix("equivalent:").strip() or reason
             else:
                 sys.exit(f"{path}:{number}: unknown line: {line}")
     ids = set()
