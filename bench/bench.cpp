@@ -872,7 +872,7 @@ int main(int argc, char** argv) {
         reporter.SetErrorStream(&std::cerr);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         // Everything that holds a texture lets go while the renderer still exists.
-        for (TexturePtr& texture : calibrationTextures) {
+        for (meteorkeys::TexturePtr& texture : calibrationTextures) {
             texture.reset();
         }
         inertAsteroids.clear();
