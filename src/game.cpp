@@ -97,14 +97,6 @@ bool isPaintedLabel(SDL_Texture* texture, std::int32_t textWidth, std::int32_t t
     return SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0 &&
            width == textWidth + 2 * frameInset && height == textHeight + 2 * frameInset;
 }
-
-// A copy lands on exactly the pixels the fills would only when nothing is scaled.
-bool drawsUnscaled(SDL_Renderer* renderer) {
-    float x = 0.0f;
-    float y = 0.0f;
-    SDL_RenderGetScale(renderer, &x, &y);
-    return x == 1.0f && y == 1.0f;
-}
 }  // namespace
 
 std::shared_ptr<Asteroid> NewAsteroid(float x, float y, float velocity, std::int64_t level) {

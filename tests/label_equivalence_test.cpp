@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game.h"
+#include "menu.h"
 #include "session.h"
 #include "state.h"
 #include "support.h"
@@ -143,6 +144,44 @@ TEST_F(GameTest, RenderedLabelIsOneTextureThatCopiesWholeAndOpaque) {
     EXPECT_EQ(mode, SDL_BLENDMODE_NONE);
     asteroid->Target();
     EXPECT_EQ(liveTextureCount(), before + 1) << "the old label went when the new one came";
+}
+
+// The menu's labels copy only their inked part; the transparent rest changed nothing before.
+TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeCopies) {
+    const auto [width, height] = GetParam();
+    SoftwareScreen scaled(width, height);
+    SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
+    applicationRenderer = target.renderer();
+    prepareRenderer(target.renderer());
+    for (const int selected : {0, 1}) {
+        SCOPED_TRACE(selected == 0 ? "New Game selected" : "Quit selected");
+        menuItemSelected = selected;
+        createMainMenu();
+        // With no ink known, a label copies its whole texture.
+        const auto wholeCopies = [] {
+            std::optional<Text>* labels[] = {&menuLogo, &menuItemStart, &menuItemQuit};
+            SDL_Rect inks[3];
+            for (int i = 0; i < 3; ++i) {
+                inks[i] = (*labels[i])->ink;
+                (*labels[i])->ink = SDL_Rect{};
+            }
+            drawMainMenu();
+            for (int i = 0; i < 3; ++i) {
+                (*labels[i])->ink = inks[i];
+            }
+        };
+        paintStripes(target.renderer());
+        drawMainMenu();
+        const SurfacePtr drawn = target.snapshot();
+        paintStripes(target.renderer());
+        wholeCopies();
+        const SurfacePtr expected = target.snapshot();
+        EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
+        EXPECT_LT(menuLogo->ink.w * menuLogo->ink.h, menuLogo->Width() * menuLogo->Height())
+            << "the title has transparent margins to leave out";
+    }
+    resetAllState();
+    applicationRenderer = screen().renderer();
 }
 
 }  // namespace
