@@ -224,8 +224,10 @@ void prepareStartGame(bool first) {
 // ---- Calibration: known amounts of each kind of work, to price them ----
 
 constexpr int calibrationDraws = 200;
-// Two small textures of the asteroid image's size, and one large one.
-TexturePtr calibrationTextures[3];
+// Textures of the asteroid image's size, a different one for every small copy as a wave's labels
+// are, and one large one.
+std::vector<TexturePtr> calibrationTextures;
+TexturePtr largeCalibrationTexture;
 
 // Half-transparent white, so that copies blend.
 TexturePtr makeCalibrationTexture(int size) {
@@ -239,9 +241,11 @@ TexturePtr makeCalibrationTexture(int size) {
 
 void calibrationScene() {
     menuScene();
-    calibrationTextures[0] = makeCalibrationTexture(64);
-    calibrationTextures[1] = makeCalibrationTexture(64);
-    calibrationTextures[2] = makeCalibrationTexture(480);
+    calibrationTextures.clear();
+    for (int i = 0; i < calibrationDraws; ++i) {
+        calibrationTextures.push_back(makeCalibrationTexture(64));
+    }
+    largeCalibrationTexture = makeCalibrationTexture(480);
 }
 
 // Small draws at spread-out places: their pixels are few, their calls many.
@@ -254,10 +258,10 @@ void copiesOfOneTexture() {
     }
 }
 
-void copiesOfTwoTextures() {
+void copiesOfManyTextures() {
     for (int i = 0; i < calibrationDraws; ++i) {
         const SDL_Rect square = smallSquare(i);
-        SDL_RenderCopy(applicationRenderer, calibrationTextures[i % 2].get(), nullptr, &square);
+        SDL_RenderCopy(applicationRenderer, calibrationTextures[i].get(), nullptr, &square);
     }
 }
 
@@ -275,7 +279,7 @@ SDL_Rect largeArea(int i) { return SDL_Rect{(i % 4) * 480, (i / 4) * 540, 480, 2
 void largeBlendedCopies() {
     for (int i = 0; i < 8; ++i) {
         const SDL_Rect area = largeArea(i);
-        SDL_RenderCopy(applicationRenderer, calibrationTextures[2].get(), nullptr, &area);
+        SDL_RenderCopy(applicationRenderer, largeCalibrationTexture.get(), nullptr, &area);
     }
 }
 
@@ -388,8 +392,8 @@ std::vector<Scene> sceneTable() {
     };
     scenes.push_back(
         calibration("price: 200 small copies, one texture", copiesOfOneTexture, Unit::drawCall));
-    scenes.push_back(calibration("price: 200 small copies, two textures in turn",
-                                 copiesOfTwoTextures, Unit::textureSwitch));
+    scenes.push_back(calibration("price: 200 small copies, each of its own texture",
+                                 copiesOfManyTextures, Unit::textureSwitch));
     scenes.push_back(calibration("price: 200 small fills", smallFills, Unit::drawCall));
     scenes.push_back(calibration("price: 8 blended copies of 480 x 270", largeBlendedCopies,
                                  Unit::blendedPixel));
@@ -785,6 +789,113 @@ void describeRenderer(std::FILE* out, SDL_Renderer* renderer) {
     std::fflush(out);
 }
 
+// ---- The same picture on this renderer ----
+
+std::vector<std::uint32_t> readScreen() {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+    SDL_RenderReadPixels(applicationRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                         ScreenWidth * 4);
+    return pixels;
+}
+
+struct Difference {
+    int pixels = 0;
+    int largestChannel = 0;
+};
+
+// Draws the picture both ways over the same backdrop and compares the colour channels.
+template <typename Fast, typename Plain>
+Difference compareDrawings(Fast fast, Plain plain) {
+    const auto backdrop = [] {
+        SDL_SetRenderDrawColor(applicationRenderer, 10, 20, 30, 255);
+        SDL_RenderClear(applicationRenderer);
+        for (int i = 0; i < 96; ++i) {
+            SDL_SetRenderDrawColor(applicationRenderer, static_cast<std::uint8_t>(i * 37),
+                                   static_cast<std::uint8_t>(255 - i * 11), 120, 255);
+            const SDL_Rect stripe{i * 20, 0, 7, ScreenHeight};
+            SDL_RenderFillRect(applicationRenderer, &stripe);
+        }
+    };
+    backdrop();
+    fast();
+    const std::vector<std::uint32_t> drawn = readScreen();
+    backdrop();
+    plain();
+    const std::vector<std::uint32_t> expected = readScreen();
+    SDL_RenderPresent(applicationRenderer);
+    Difference difference;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if ((drawn[i] & 0xFFFFFFu) == (expected[i] & 0xFFFFFFu)) {
+            continue;
+        }
+        difference.pixels += 1;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((drawn[i] >> shift) & 0xFFu);
+            const int b = static_cast<int>((expected[i] >> shift) & 0xFFu);
+            difference.largestChannel = std::max(difference.largestChannel, std::abs(a - b));
+        }
+    }
+    return difference;
+}
+
+// The labels as drawn before they were painted into one texture: two fills and the text,
+// rendered now in the colour of `targeted`, blended over them.
+void drawLabelsPlainly() {
+    for (const auto& asteroid : currentGame->asteroids) {
+        const SDL_Rect image{static_cast<int>(asteroid->x), static_cast<int>(asteroid->y), 64, 64};
+        SDL_RenderCopy(applicationRenderer, asteroidTexture.get(), nullptr, &image);
+        const SDL_Color color =
+            asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
+        TexturePtr text;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        renderText(asteroidFont.get(), asteroid->word, color, applicationRenderer, text, width,
+                   height);
+        const int textX = image.x + 64 + asteroidWordMargin;
+        const int textY = image.y + 32 - height / 2;
+        const SDL_Rect frame{textX - 2, textY - 2, width + 4, height + 4};
+        SDL_SetRenderDrawColor(applicationRenderer, color.r, color.g, color.b, 255);
+        SDL_RenderFillRect(applicationRenderer, &frame);
+        const SDL_Rect background{textX - 1, textY - 1, width + 2, height + 2};
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
+        SDL_RenderFillRect(applicationRenderer, &background);
+        const SDL_Rect area{textX, textY, width, height};
+        SDL_RenderCopy(applicationRenderer, text.get(), nullptr, &area);
+    }
+}
+
+// Whether the cheaper drawings give the old picture on this (accelerated) renderer too.
+void compareOnThisRenderer(std::FILE* out) {
+    levelTwentyScene(0, 0);
+    currentGame->asteroids.front()->Target();
+    const Difference labels = compareDrawings(
+        [] {
+            for (const auto& asteroid : currentGame->asteroids) {
+                asteroid->Draw(applicationRenderer);
+            }
+        },
+        drawLabelsPlainly);
+    menuScene();
+    const Difference menu = compareDrawings(drawMainMenu, [] {
+        std::optional<Text>* texts[] = {&menuLogo, &menuItemStart, &menuItemQuit};
+        SDL_Rect inks[3];
+        for (int i = 0; i < 3; ++i) {
+            inks[i] = (*texts[i])->ink;
+            (*texts[i])->ink = SDL_Rect{};
+        }
+        drawMainMenu();
+        for (int i = 0; i < 3; ++i) {
+            (*texts[i])->ink = inks[i];
+        }
+    });
+    std::fprintf(out,
+                 "on this renderer, against the old drawing: 24 painted labels differ in %d "
+                 "pixels (largest channel difference %d), the menu's labels copied by their ink "
+                 "in %d (largest %d)\n",
+                 labels.pixels, labels.largestChannel, menu.pixels, menu.largestChannel);
+    std::fflush(out);
+}
+
 // What is held still so that two halves of a pair differ only by the scene: llvmpipe draws in
 // the calling thread (no hand-off to rasterizer threads that the scheduler may place anywhere),
 // and the whole process stays on one CPU. Both can be overridden from the environment
@@ -864,7 +975,7 @@ int main(int argc, char** argv) {
         meteorkeys::applicationRenderer = display->renderer();
         describeRenderer(out, display->renderer());
         std::fprintf(out, "pinned: %s\n", pinned.c_str());
-        std::fflush(out);
+        compareOnThisRenderer(out);
 
         registerBenchmarks();
         benchmark::ConsoleReporter reporter;
@@ -872,9 +983,8 @@ int main(int argc, char** argv) {
         reporter.SetErrorStream(&std::cerr);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         // Everything that holds a texture lets go while the renderer still exists.
-        for (meteorkeys::TexturePtr& texture : calibrationTextures) {
-            texture.reset();
-        }
+        calibrationTextures.clear();
+        largeCalibrationTexture.reset();
         inertAsteroids.clear();
         meteorkeys::resetAllState();
         meteorkeys::applicationRenderer = nullptr;
