@@ -154,6 +154,17 @@ bool drawOnBurstCanvas(BurstCanvas& canvas, SDL_Renderer* renderer,
     return true;
 }
 
+// One list of `count` particles, each made by `make`, in the order the generator draws them.
+template <typename Make>
+std::vector<Particle> makeList(std::int64_t count, Make make) {
+    std::vector<Particle> particles;
+    particles.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        particles.push_back(make());
+    }
+    return particles;
+}
+
 namespace beam {
 
 // One row per colour of the exhaust, made of the named constants.
@@ -205,12 +216,7 @@ Particle newParticle(float x, float y, const Colour& colour) {
 }
 
 std::vector<Particle> makeParticles(float x, float y, const Colour& colour) {
-    std::vector<Particle> particles;
-    particles.reserve(static_cast<std::size_t>(colour.count));
-    for (std::int64_t i = 0; i < colour.count; ++i) {
-        particles.push_back(newParticle(x, y, colour));
-    }
-    return particles;
+    return makeList(colour.count, [&] { return newParticle(x, y, colour); });
 }
 
 // An expired beam particle restarts in the same update; the overshoot is dropped, so the
@@ -303,12 +309,7 @@ Particle newColouredParticle(float x, float y, const Colour& colour) {
 }
 
 std::vector<Particle> makeParticles(float x, float y, const Colour& colour) {
-    std::vector<Particle> particles;
-    particles.reserve(static_cast<std::size_t>(colour.count));
-    for (std::int64_t i = 0; i < colour.count; ++i) {
-        particles.push_back(newColouredParticle(x, y, colour));
-    }
-    return particles;
+    return makeList(colour.count, [&] { return newColouredParticle(x, y, colour); });
 }
 
 void updateAlive(std::vector<Particle>& particles, float deltaTime) {
