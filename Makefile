@@ -38,7 +38,8 @@ test: test-packages
 bench: test-packages
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
-	xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/bench/bench $(BENCH_ARGS)
+	# Xvfb on the first CPU; the bench moves itself to the second (see bench/README.md).
+	taskset -c 0 xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/bench/bench $(BENCH_ARGS)
 
 assets: packages $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target make_assets
