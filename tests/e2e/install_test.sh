@@ -66,7 +66,14 @@ launcher=$1 shot=$2 log=$3
 "$launcher" >"$log" 2>&1 &
 game=$!
 finish() { kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; echo "$1"; exit 1; }
-window=$(timeout 20 xdotool search --sync --name '^Meteorkeys$' | head -n 1)
+# Polled rather than waited for with --sync: SDL may replace its first window while setting up
+# the renderer, and a search that meets the vanishing one fails with BadWindow.
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] || ! kill -0 "$game" 2>/dev/null && break
+  sleep 0.2
+done
 [ -n "$window" ] || finish "no window titled Meteorkeys appeared within 20 s"
 # The title is drawn from the first frame on; give the screen a moment to settle.
 sleep 1

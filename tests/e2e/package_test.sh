@@ -54,15 +54,19 @@ for asset in resources/player.png Resources/asteroid.png resources/font/Share-Te
 done
 [ -x "$root$program" ] || fail "the launcher starts $program, which the package does not hold"
 
-# The hardening Debian's builds get, read from the packaged program itself.
+# The hardening Debian's builds get, read from the packaged program itself. The listings are
+# kept in files: grep -q stopping early would break a pipe from readelf under pipefail.
 elf="$root$program"
-readelf -W -h "$elf" | grep -Eq 'Type:[[:space:]]+DYN' || fail "the program is not position independent"
-readelf -W -l "$elf" | grep -q 'GNU_RELRO' || fail "the program has no RELRO segment"
-readelf -W -d "$elf" | grep -Eq '\((FLAGS|FLAGS_1)\).*\bNOW\b' ||
+readelf -W -h "$elf" >"$scratch/header"
+readelf -W -l "$elf" >"$scratch/segments"
+readelf -W -d "$elf" >"$scratch/dynamic"
+readelf -W --dyn-syms "$elf" >"$scratch/symbols"
+grep -Eq 'Type:[[:space:]]+DYN' "$scratch/header" || fail "the program is not position independent"
+grep -q 'GNU_RELRO' "$scratch/segments" || fail "the program has no RELRO segment"
+grep -Eq '\((FLAGS|FLAGS_1)\).*\bNOW\b' "$scratch/dynamic" ||
   fail "the program does not bind immediately (-Wl,-z,now)"
-readelf -W --dyn-syms "$elf" | grep -q '__stack_chk_fail' ||
-  fail "the program is not built with the stack protector"
-readelf -W --dyn-syms "$elf" | grep -Eq '__[a-z_]+_chk(@|$| )' ||
+grep -q '__stack_chk_fail' "$scratch/symbols" || fail "the program is not built with the stack protector"
+grep -Eq '__[a-z_]+_chk(@|$| )' "$scratch/symbols" ||
   fail "the program calls no fortified libc function (_FORTIFY_SOURCE)"
 
 # Machine-readable copyright naming the code's licence and the font's.

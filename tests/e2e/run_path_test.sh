@@ -41,7 +41,8 @@ real_dpkg_query=$(command -v dpkg-query)
 
 # First `make`: the run packages are looked up for real, apt-get must stay unused.
 ln -sf "$real_dpkg_query" "$fakes/dpkg-query"
-hidden="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
+# The game's own configure never asks for them; --no-warn-unused-cli stops CMake pointing that out.
+hidden="--no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
 if ! PATH="$fakes:$PATH" timeout 1500 make -C "$repo" --no-print-directory BUILD_DIR="$build" \
      CMAKE_ARGS="$hidden" >"$scratch/first.log" 2>&1; then
   cat "$scratch/first.log" >&2
@@ -71,7 +72,13 @@ repo=$1 build=$2 log=$3
 make -C "$repo" --no-print-directory BUILD_DIR="$build" run >"$log" 2>&1 &
 maker=$!
 finish() { kill "$maker" 2>/dev/null; pkill -P "$maker" 2>/dev/null; wait "$maker" 2>/dev/null; echo "$1"; exit 1; }
-window=$(timeout 60 xdotool search --sync --name '^Meteorkeys$' | head -n 1)
+# Polled: SDL may replace its first window while setting up the renderer.
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] || ! kill -0 "$maker" 2>/dev/null && break
+  sleep 0.2
+done
 [ -n "$window" ] || finish "make run showed no window titled Meteorkeys within 60 s"
 sleep 1
 xdotool mousemove 960 540 key --clearmodifiers Escape
