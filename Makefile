@@ -4,6 +4,8 @@ ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 # Extra arguments for the first configure of $(BUILD_DIR), e.g. -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON.
 CMAKE_ARGS ?=
+# The build's own make (under cmake --build) inherits this: no "Entering directory" noise.
+MAKEFLAGS += --no-print-directory
 
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Written after a configure that succeeded with the run packages in place. While it stands,
