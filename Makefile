@@ -40,12 +40,12 @@ run: game
 # The test options are named every time: the directory may have been configured by `make`,
 # which leaves them off. A missing test package stops the configure, it never skips tests.
 test: test-packages
-	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON -DMETEORKEYS_BENCH=ON
+	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON -DMETEORKEYS_BENCH=ON -DMETEORKEYS_WERROR=ON
 	touch $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DMETEORKEYS_SANITIZE=ON \
-	  -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF
+	  -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF -DMETEORKEYS_WERROR=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target meteorkeys_tests
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
