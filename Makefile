@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench assets package clean packages test-packages
+.PHONY: all run test bench assets package screenshots clean packages test-packages
 
 all: $(BUILD_DIR)/meteorkeys
 
@@ -51,6 +51,13 @@ package:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# Plays the real game under Xvfb and writes its pictures into docs/: the menu, a game in play,
+# the game-over screen and a short animation of a word typed until its asteroid bursts. They are
+# checked (size, the colours of what each must show) before they replace the committed ones.
+# Takes a few minutes; the check is not part of `make test`.
+screenshots: test-packages $(BUILD_DIR)/meteorkeys
+	bash tests/e2e/make_screenshots.sh ./$(BUILD_DIR)/meteorkeys . docs
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -69,7 +69,7 @@ if present "the game over" game-over.png 1920x1080; then
   expectColour "the final score" game-over.png FFFFFF 500 "560 490 800 80"
 fi
 
-if present "the animation" typing.gif 960x540; then
+if present "the animation" typing.gif 1280x720; then
   bytes=$(stat -c %s "$dir/typing.gif")
   frames=$(identify "$dir/typing.gif" | wc -l)
   # Tenths of a second, from the per-frame delays in hundredths.
@@ -84,7 +84,7 @@ if present "the animation" typing.gif 960x540; then
     fail "the animation: $length tenths of a second long, not a few seconds"
   fi
   # Something is drawn on the first frame: the typed-word box's frame at least.
-  box=$(convert "$dir/typing.gif[0]" -crop 181x25+389+510 +repage -colorspace gray \
+  box=$(convert "$dir/typing.gif[0]" -crop 241x33+519+680 +repage -colorspace gray \
     -format '%[fx:int(mean*1000)]' info:)
   if [ "$box" -lt 20 ]; then
     fail "the animation's first frame is dark where the typed-word box stands"

@@ -4,7 +4,7 @@
 #   menu.png       the main menu;
 #   in-play.png    a game in play: labelled asteroids, one targeted with its word half typed in
 #                  the box, and the burst of another one that has just been typed to the end;
-#   typing.gif     a word typed letter by letter until its asteroid bursts, scaled down;
+#   typing.gif     a word typed letter by letter until its asteroid bursts, at 1280 x 720;
 #   game-over.png  "GAME OVER" with a final score above zero.
 # The words on the asteroids are found the way a player would, by typing and reading the game's
 # "current word: ..." log. The pictures are made in a scratch directory and checked by
@@ -274,10 +274,14 @@ learnWord() {
 # Learns one more word, of an asteroid whose first letter no known word has; forgets first the
 # words whose asteroids will soon have left the screen. Fails when no new word was learned.
 learnAnotherWord() {
-  local letter letters=()
+  local letter row letters=()
   for letter in "${!known[@]}"; do
-    if [ "$(rowNow "$letter")" -gt 900 ]; then
+    row=$(rowNow "$letter")
+    if [ "$row" -gt 900 ]; then
       forgetWord "${known[$letter]}"
+      # Until the asteroid has fallen off even at the first level's speed, this letter would
+      # pick it again rather than a newer one.
+      unknownUntil[$letter]=$(($(nowMs) + (1250 - row) * 10))
     fi
   done
   for letter in $(nextLetters ""); do
@@ -299,20 +303,47 @@ forgetWord() {
   unset "known[$letter]" "knownRow[$letter]" "knownTime[$letter]"
 }
 
+# Following the log without starting a process per look: on a busy machine starting one takes
+# longer than a burst lasts. `followLog` skips what is logged so far; `awaitLogged` then reads on
+# until the line "current word: $1" comes, for up to $2 seconds.
+logReader=""
+followLog() {
+  [ -z "$logReader" ] || exec {logReader}<&-
+  exec {logReader}<"$log"
+  while read -r -u "$logReader" _; do :; done
+}
+awaitLogged() {
+  local line pending="" deadline=$((SECONDS + $2))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    # A line still being written is kept and completed by the next read.
+    if read -r -u "$logReader" line; then
+      line=$pending$line
+      pending=""
+      [ "$line" != "current word: $1" ] || return 0
+    else
+      pending+=$line
+    fi
+  done
+  return 1
+}
+
+# Waits $1 seconds without starting a process: a read that nothing ever answers.
+exec {neverAnswered}<> <(:)
+pause() {
+  read -r -t "$1" -u "$neverAnswered" _ || true
+}
+
+# Holds the game still for the screenshot $1: the screen keeps the frame drawn last. The game's
+# clock goes on meanwhile, so its next frame makes up for the time at once.
+screenshotHeld() {
+  kill -STOP "$program"
+  screenshot "$1"
+  kill -CONT "$program"
+}
+
 # The keys that type a word, one argument per letter.
 keysOf() {
   echo "$1" | fold -w 1
-}
-
-# Waits up to $2 seconds for the log's last line to show the typed word $1.
-# As soon as it does, the frame that shows the change is being drawn: no pause in the loop.
-waitForTyped() {
-  local deadline=$((SECONDS + $2))
-  while [ "$(tail -n 1 "$log")" != "current word: $1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    # Short, but the game needs the processor more than this loop does.
-    sleep 0.005
-  done
 }
 
 # Explosion squares on a screenshot: the pale yellow belongs to bursts only, the orange also to
@@ -323,6 +354,36 @@ explosionPixels() {
 
 savePicture() {
   convert -size 1920x1080 -depth 8 "rgb:$1" "$pictures/$2"
+}
+
+# Whether the game-over screen is up: "GAME OVER" and a final score below it.
+gameIsOver() {
+  screenshot "$shot"
+  [ "$(countColour "$shot" 560 320 800 80 FFFFFF)" -gt 1000 ] &&
+    [ "$(countColour "$shot" 560 490 800 80 FFFFFF)" -gt 500 ]
+}
+
+# A game may be lost before the pictures of play are taken, on a busy machine. Its game-over
+# picture is kept if a word was typed to the end in it; then a new game begins.
+scored=""
+newGameIfOver() {
+  gameIsOver || return 0
+  if [ -n "$scored" ] && [ ! -e "$pictures/game-over.png" ]; then
+    savePicture "$shot" game-over.png
+    echo "game over: taken"
+  fi
+  echo "the game is over before the pictures of play are taken: a new game"
+  resync
+  for _ in 1 2 3 4 5; do
+    press Escape
+    sleep 1
+    screenshot "$shot"
+    [ "$(pixelAt "$shot" 779 1021)" = "38,139,210" ] || break
+  done
+  known=() knownRow=() knownTime=() unknownUntil=()
+  scored=""
+  startGameFromMenu
+  sleep 5
 }
 
 startProgram
@@ -353,6 +414,7 @@ sleep 7
 taken=""
 for attempt in $(seq 1 30); do
   if ! learnAnotherWord; then
+    newGameIfOver
     sleep 0.5
     continue
   fi
@@ -376,13 +438,14 @@ for attempt in $(seq 1 30); do
   [ -n "$burst" ] && [ -n "$target" ] || continue
   forgetWord "$burst"
   half=${target:0:$(((${#target} + 1) / 2))}
+  followLog
   # shellcheck disable=SC2046
   xdotool key --delay 0 $(keysOf "$burst") $(keysOf "$half") >/dev/null 2>&1 || true
-  if waitForTyped "$half" 5; then
-    sleep 0.05
-    kill -STOP "$program"
-    screenshot "$shot"
-    kill -CONT "$program"
+  # The half word is logged while the frame that shows it, and the burst, is being drawn.
+  if awaitLogged "$half" 5; then
+    # A few frames later the burst has spread a little.
+    pause 0.08
+    screenshotHeld "$shot"
     explosion=$(explosionPixels "$shot")
     targeted=$(countColour "$shot" 0 0 1920 1000 859900)
     echo "typed \"$burst\" and \"$half\" of \"$target\": $explosion burst pixels," \
@@ -390,10 +453,11 @@ for attempt in $(seq 1 30); do
     if [ "$explosion" -ge 300 ] && [ "$targeted" -ge 20 ]; then
       savePicture "$shot" in-play.png
       taken=yes
+      scored=yes
     fi
   else
-    echo "the game did not take \"$burst\" and \"$half\": $(tail -n 2 "$log" | tr '\n' ' ')"
-    forgetWord "$target"
+    echo "typed \"$burst\" and \"$half\" of \"$target\": the log ends with" \
+      "$(tail -n 2 "$log" | tr '\n' ' ')"
   fi
   resync
   [ -z "$taken" ] || break
@@ -417,7 +481,10 @@ for attempt in $(seq 1 30); do
     fi
   done
   if [ -z "$word" ]; then
-    learnAnotherWord || sleep 0.5
+    if ! learnAnotherWord; then
+      newGameIfOver
+      sleep 0.5
+    fi
     continue
   fi
   forgetWord "$word"
@@ -426,20 +493,27 @@ for attempt in $(seq 1 30); do
   (
     index=0
     while [ ! -e "$frames/stop" ]; do
-      name=$(printf '%s/%04d' "$frames" "$index")
+      printf -v name '%s/%04d' "$frames" "$index"
       cp "$screenFile" "$name.xwd"
-      date +%s%N >"$name.time"
+      echo "${EPOCHREALTIME/./}" >"$name.time"
       index=$((index + 1))
-      sleep 0.05
+      pause 0.05
     done
   ) &
   copier=$!
-  sleep 0.6
-  for letter in $(keysOf "$word"); do
-    press "$letter"
-    sleep 0.3
-  done
-  sleep 1.2
+  pause 0.6
+  followLog
+  # shellcheck disable=SC2046
+  xdotool key --delay 180 $(keysOf "$word") >/dev/null 2>&1 || true
+  # Copies come too seldom on a busy machine to meet a burst by chance: the game is held still
+  # on the first frame of it, for about as long as it would last.
+  if awaitLogged "$word" 5; then
+    pause 0.03
+    kill -STOP "$program"
+    pause 0.3
+    kill -CONT "$program"
+  fi
+  pause 1.2
   touch "$frames/stop"
   wait "$copier"
   # The burst must be on at least one frame.
@@ -453,6 +527,7 @@ for attempt in $(seq 1 30); do
     "the burst on $burstFrames"
   if [ "$burstFrames" -gt 0 ]; then
     made=yes
+    scored=yes
     break
   fi
   resync
@@ -462,14 +537,14 @@ if [ -z "$made" ]; then
   exit 1
 fi
 
-# Half size keeps the animation small; each frame stays on screen until the next was copied.
+# Two thirds of the size keep the animation small and the words readable; each frame stays on screen until the next was copied.
 arguments=()
 previous=""
 for frame in "$frames"/*.xwd; do
-  convert "xwd:$frame" -resize 960x540 "${frame%.xwd}.png"
+  convert "xwd:$frame" -resize 1280x720 "${frame%.xwd}.png"
   time=$(cat "${frame%.xwd}.time")
   if [ -n "$previous" ]; then
-    arguments+=(-delay "$(((time - previousTime + 5000000) / 10000000))" "$previous")
+    arguments+=(-delay "$(((time - previousTime + 5000) / 10000))" "$previous")
   fi
   previous=${frame%.xwd}.png
   previousTime=$time
@@ -481,15 +556,14 @@ echo "animation: $(identify "$pictures/typing.gif" | wc -l) frames, $(stat -c %s
 # Game over: the asteroids now fall untouched until Earth is lost, with the score kept.
 started=$SECONDS
 over=""
+[ ! -e "$pictures/game-over.png" ] || over=taken
 while [ -z "$over" ] && [ $((SECONDS - started)) -lt 240 ]; do
   sleep 2
   if ! kill -0 "$program" 2>/dev/null; then
     fail "the game stopped while asteroids were falling: $(head -c 300 "$errors")"
     exit 1
   fi
-  screenshot "$shot"
-  if [ "$(countColour "$shot" 560 320 800 80 FFFFFF)" -gt 1000 ] &&
-    [ "$(countColour "$shot" 560 490 800 80 FFFFFF)" -gt 500 ]; then
+  if gameIsOver; then
     over=yes
   fi
 done
@@ -497,8 +571,10 @@ if [ -z "$over" ]; then
   fail "no \"GAME OVER\" with a final score within 240 seconds"
   exit 1
 fi
-savePicture "$shot" game-over.png
-echo "game over: done after $((SECONDS - started)) s"
+if [ "$over" = yes ]; then
+  savePicture "$shot" game-over.png
+  echo "game over: taken after $((SECONDS - started)) s"
+fi
 
 press Escape
 sleep 0.5
