@@ -30,8 +30,10 @@ if [ -z "${METEORKEYS_SHOTS_STAGE:-}" ]; then
   mkdir "$stage/fb" "$stage/pictures"
   export METEORKEYS_SHOTS_STAGE=$stage
   # -fbdir keeps the screen in a memory-mapped file: copying that file is quick enough to take
-  # the frames of an animation, which asking the server for an image each time is not.
-  timeout 900 xvfb-run -a -s "-screen 0 1920x1080x24 -fbdir $stage/fb" \
+  # the frames of an animation, which asking the server for an image each time is not. No key
+  # repeats: on a busy machine xdotool may hold a key longer than the repeat delay, and a second
+  # Escape leaves the game.
+  timeout 900 xvfb-run -a -s "-screen 0 1920x1080x24 -r -ardelay 30000 -fbdir $stage/fb" \
     bash "$0" "$binary" "$root" "$stage/pictures"
   bash "$here/check_screenshots.sh" "$stage/pictures"
   mkdir -p "$out"
@@ -56,8 +58,8 @@ trap 'stopProgram; keepScratch; rm -rf "$scratch"' EXIT
 
 # Milliseconds to wait for the line a key press may write, and seconds of silence after which
 # every answer to the keys pressed so far is in: a late answer is caught and the word tried again.
-answerTime=300
-quietTime=0.25
+answerTime=800
+quietTime=250
 
 # First letter -> the word of the live asteroid that this letter picks as the target, the screen
 # row where its label stood when it was learned, and the time then, in milliseconds.
@@ -67,8 +69,8 @@ declare -A known=() knownRow=() knownTime=()
 declare -A unknownUntil=()
 
 nowMs() {
-  local now=${EPOCHREALTIME/./}
-  echo $((now / 1000))
+  clock
+  echo "$now"
 }
 
 # The screen file is an XWD image: a header and a colour map, whose sizes its big-endian header
@@ -109,42 +111,97 @@ rowNow() {
   echo $((knownRow[$1] + ($(nowMs) - knownTime[$1]) * 12 / 100))
 }
 
-# Waits until the log has been quiet for a while.
-settle() {
-  local count
-  count=$(lineCount)
-  while sleep "$quietTime" && [ "$(lineCount)" -ne "$count" ]; do
-    count=$(lineCount)
+# The log is read as it grows through one descriptor, without starting a process per look: on a
+# busy machine starting one can take longer than a burst lasts. `logged` holds the typed word of
+# the last line read. After a completed word that is the whole word, though the game then holds
+# an empty typed word: completing logs no line for the clearing.
+logReader="" logged="" lastLine="" pendingLine=""
+openLog() {
+  exec {logReader}<"$log"
+}
+
+# Reads the lines that have come; fails when no whole line came.
+readLog() {
+  local line came=1
+  while :; do
+    if IFS= read -r -u "$logReader" line; then
+      # A line still being written was kept and is completed now.
+      line=$pendingLine$line
+      pendingLine=""
+      lastLine=$line
+      logged=${line#current word: }
+      came=0
+    else
+      pendingLine+=$line
+      return "$came"
+    fi
   done
 }
 
-# The word in the last log line. After a completed word that is the whole word, though the
-# game then holds an empty typed word: completing logs no line for the clearing.
-lastLogged() {
-  local last
-  last=$(tail -n 1 "$log")
-  echo "${last#current word: }"
+# Sets `now` to the clock in milliseconds, without starting a process.
+clock() {
+  now=${EPOCHREALTIME/./}
+  now=$((now / 1000))
+}
+
+# Waits $1 seconds without starting a process: a read that nothing ever answers.
+exec {neverAnswered}<> <(:)
+pause() {
+  read -r -t "$1" -u "$neverAnswered" _ || true
+}
+
+# Reads the log until it has been quiet for a while, or for $1 milliseconds.
+settle() {
+  local quiet=${1:-$quietTime} quietUntil
+  clock
+  quietUntil=$((now + quiet))
+  while clock && [ "$now" -lt "$quietUntil" ]; do
+    if readLog; then
+      quietUntil=$((now + quiet))
+    fi
+    pause 0.02
+  done
+}
+
+# Waits up to $1 milliseconds for a line, then until the log is quiet; fails when none came.
+answers() {
+  local deadline
+  clock
+  deadline=$((now + $1))
+  until readLog; do
+    clock
+    [ "$now" -lt "$deadline" ] || return 1
+    pause 0.02
+  done
+  settle
+}
+
+# Reads on until the line "current word: $1" comes, for up to $2 seconds, without pausing: it is
+# logged while the frame that shows it is being drawn.
+awaitLogged() {
+  local deadline=$((SECONDS + $2))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    readLog || continue
+    [ "$lastLine" != "current word: $1" ] || return 0
+  done
+  return 1
 }
 
 # Brings the game back to an empty typed word and no target when an answer came late or other
 # than expected. Escape only with an unfinished word typed: with none it leaves for the menu.
 resync() {
-  local word
-  settle
-  word=$(lastLogged)
-  if [ -n "$word" ] && ! isWord "$word"; then
+  settle 1000
+  if [ -n "$logged" ] && ! isWord "$logged"; then
     press Escape
-    settle
+    answers 5000 || true
   fi
 }
 
 # Presses Escape on the typed word $1, which drops the target again (its label turns back red).
 dropTarget() {
-  local count line
-  count=$(lineCount)
   press Escape
-  line=$(newLineAfter "$count" "$answerTime")
-  if [ "$line" != "current word: " ]; then
+  # It always answers; a second Escape before the answer would leave for the menu.
+  if ! answers 5000 || [ -n "$logged" ]; then
     resync
   fi
 }
@@ -219,39 +276,29 @@ wordLeftAt() {
   [ "$count" -eq 1 ] && echo "$found"
 }
 
-# Waits up to $2 milliseconds for the log to grow beyond $1 lines, then until it is quiet.
-answers() {
-  newLineAfter "$1" "$2" >/dev/null
-  settle
-}
-
 # Finds the word of the asteroid that one of the first letters $@ picks, without destroying it,
 # and drops the target again; records it with where its label stands in `known`. Fails when no
 # letter picks anything or the word stays unknown.
 learnWord() {
-  local count prefix typed keys word letter row
-  count=$(lineCount)
+  local prefix typed keys word letter row
+  readLog || true
   # One call for all letters, in alphabetical order: the first letter that matches picks its
   # target, and a later one may extend the word, but no word of the game goes on in rising
   # order through first letters only, so none can be completed here.
   xdotool key --delay 5 "$@" >/dev/null 2>&1 || true
-  answers "$count" 1000
-  if [ "$(lineCount)" -le "$count" ]; then
-    return 1
-  fi
-  prefix=$(lastLogged)
+  answers 1000 || return 1
+  prefix=$logged
   if [ -z "$prefix" ] || isWord "$prefix"; then
     resync
     return 1
   fi
   keys=$(tellApartKeys "$prefix")
   if [ -n "$keys" ]; then
-    count=$(lineCount)
     # shellcheck disable=SC2086
     xdotool key --delay 5 $keys >/dev/null 2>&1 || true
-    answers "$count" "$answerTime"
+    answers "$answerTime" || true
   fi
-  typed=$(lastLogged)
+  typed=$logged
   word=$(wordLeftAt "$prefix" "$keys" "$typed" || true)
   letter=${prefix:0:1}
   if [ -n "$word" ]; then
@@ -303,36 +350,6 @@ forgetWord() {
   unset "known[$letter]" "knownRow[$letter]" "knownTime[$letter]"
 }
 
-# Following the log without starting a process per look: on a busy machine starting one takes
-# longer than a burst lasts. `followLog` skips what is logged so far; `awaitLogged` then reads on
-# until the line "current word: $1" comes, for up to $2 seconds.
-logReader=""
-followLog() {
-  [ -z "$logReader" ] || exec {logReader}<&-
-  exec {logReader}<"$log"
-  while read -r -u "$logReader" _; do :; done
-}
-awaitLogged() {
-  local line pending="" deadline=$((SECONDS + $2))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    # A line still being written is kept and completed by the next read.
-    if read -r -u "$logReader" line; then
-      line=$pending$line
-      pending=""
-      [ "$line" != "current word: $1" ] || return 0
-    else
-      pending+=$line
-    fi
-  done
-  return 1
-}
-
-# Waits $1 seconds without starting a process: a read that nothing ever answers.
-exec {neverAnswered}<> <(:)
-pause() {
-  read -r -t "$1" -u "$neverAnswered" _ || true
-}
-
 # Holds the game still for the screenshot $1: the screen keeps the frame drawn last. The game's
 # clock goes on meanwhile, so its next frame makes up for the time at once.
 screenshotHeld() {
@@ -367,6 +384,11 @@ gameIsOver() {
 # picture is kept if a word was typed to the end in it; then a new game begins.
 scored=""
 newGameIfOver() {
+  if ! kill -0 "$program" 2>/dev/null; then
+    waitForExit 1
+    fail "the game ended by itself with status $status: $(tail -c 300 "$errors")"
+    exit 1
+  fi
   gameIsOver || return 0
   if [ -n "$scored" ] && [ ! -e "$pictures/game-over.png" ]; then
     savePicture "$shot" game-over.png
@@ -387,6 +409,7 @@ newGameIfOver() {
 }
 
 startProgram
+openLog
 
 # The menu, once its title is drawn (the first frames of a busy machine take a while).
 shot="$scratch/screen.rgb"
@@ -438,7 +461,7 @@ for attempt in $(seq 1 30); do
   [ -n "$burst" ] && [ -n "$target" ] || continue
   forgetWord "$burst"
   half=${target:0:$(((${#target} + 1) / 2))}
-  followLog
+  readLog || true
   # shellcheck disable=SC2046
   xdotool key --delay 0 $(keysOf "$burst") $(keysOf "$half") >/dev/null 2>&1 || true
   # The half word is logged while the frame that shows it, and the burst, is being drawn.
@@ -502,7 +525,7 @@ for attempt in $(seq 1 30); do
   ) &
   copier=$!
   pause 0.6
-  followLog
+  readLog || true
   # shellcheck disable=SC2046
   xdotool key --delay 180 $(keysOf "$word") >/dev/null 2>&1 || true
   # Copies come too seldom on a busy machine to meet a burst by chance: the game is held still
