@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Checks the pictures of the game made by make_screenshots.sh: each one is there, has its size,
-# and shows what it is meant to show rather than an empty or wrong screen.
-# Usage: check_screenshots.sh <picture-directory>
+# and shows what it is meant to show rather than an empty or wrong screen. Given the AppStream
+# metainfo template and the project's homepage too, checks that every screenshot the metainfo
+# lists is one of these pictures, at the size it states, published under an https address.
+# Usage: check_screenshots.sh <picture-directory> [<metainfo-template> <homepage-url>]
 set -euo pipefail
 
 dir=$1
+metainfo=${2:-}
+homepage=${3:-}
 failures=0
 
 fail() {
@@ -90,6 +94,25 @@ if present "the animation" typing.gif 1280x720; then
     fail "the animation's first frame is dark where the typed-word box stands"
   fi
   echo "typing.gif: $frames frames, $length tenths of a second, $bytes bytes"
+fi
+
+if [ -n "$metainfo" ]; then
+  listed=0
+  while read -r width height url; do
+    listed=$((listed + 1))
+    url=${url//@PROJECT_HOMEPAGE_URL@/$homepage}
+    name=${url##*/}
+    case $url in
+      https://*) ;;
+      *) fail "the metainfo lists $name at $url, not an https address" ;;
+    esac
+    if present "the metainfo's screenshot $name" "$name" "${width}x${height}"; then
+      echo "metainfo: $name at ${width}x${height}, $url"
+    fi
+  done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\([^<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
+  if [ "$listed" -eq 0 ]; then
+    fail "the metainfo lists no screenshot"
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then

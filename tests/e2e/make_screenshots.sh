@@ -430,68 +430,9 @@ startGameFromMenu
 # The level announcement goes after 2.5 seconds; by 7 seconds three asteroids have come.
 sleep 7
 
-# In play: one word typed to the end and the next one half typed in a single call, so that the
-# burst of the first is on screen while the second shows as the target. The program is stopped
-# for the screenshot: the burst lasts only a quarter of a second and the picture stays as the
-# last frame left it. A frame that missed it is tried again with other asteroids.
-taken=""
-for attempt in $(seq 1 30); do
-  if ! learnAnotherWord; then
-    newGameIfOver
-    sleep 0.5
-    continue
-  fi
-  # The burst well inside the screen, the half-typed target still on it when the picture is taken.
-  burst="" target=""
-  for letter in "${!known[@]}"; do
-    word=${known[$letter]}
-    row=$(rowNow "$letter")
-    if [ "$row" -ge 20 ] && [ "$row" -le 880 ] && { [ -z "$burst" ] || [ "${#word}" -lt "${#burst}" ]; }; then
-      burst=$word
-    fi
-  done
-  for letter in "${!known[@]}"; do
-    word=${known[$letter]}
-    row=$(rowNow "$letter")
-    if [ "$word" != "$burst" ] && [ "$row" -ge 0 ] && [ "$row" -le 940 ] &&
-      { [ -z "$target" ] || [ "${#word}" -gt "${#target}" ]; }; then
-      target=$word
-    fi
-  done
-  [ -n "$burst" ] && [ -n "$target" ] || continue
-  forgetWord "$burst"
-  half=${target:0:$(((${#target} + 1) / 2))}
-  readLog || true
-  # shellcheck disable=SC2046
-  xdotool key --delay 0 $(keysOf "$burst") $(keysOf "$half") >/dev/null 2>&1 || true
-  # The half word is logged while the frame that shows it, and the burst, is being drawn.
-  if awaitLogged "$half" 5; then
-    # A few frames later the burst has spread a little.
-    pause 0.08
-    screenshotHeld "$shot"
-    explosion=$(explosionPixels "$shot")
-    targeted=$(countColour "$shot" 0 0 1920 1000 859900)
-    echo "typed \"$burst\" and \"$half\" of \"$target\": $explosion burst pixels," \
-      "$targeted targeted-label pixels"
-    if [ "$explosion" -ge 300 ] && [ "$targeted" -ge 20 ]; then
-      savePicture "$shot" in-play.png
-      taken=yes
-      scored=yes
-    fi
-  else
-    echo "typed \"$burst\" and \"$half\" of \"$target\": the log ends with" \
-      "$(tail -n 2 "$log" | tr '\n' ' ')"
-  fi
-  resync
-  [ -z "$taken" ] || break
-done
-if [ -z "$taken" ]; then
-  fail "no picture of a game in play with a burst and a targeted word after $attempt attempts"
-  exit 1
-fi
-
-# The animation: screen copies while one word is typed at a player's pace and bursts. The
-# frames are timed by the clock, not by a fixed rate, since copies take longer on a busy machine.
+# The animation first, while Earth is whole and the game far from over: screen copies while one
+# word is typed at a player's pace and bursts. The frames are timed by the clock, not by a fixed
+# rate, since copies take longer on a busy machine.
 frames="$scratch/frames"
 made=""
 for attempt in $(seq 1 30); do
@@ -560,7 +501,8 @@ if [ -z "$made" ]; then
   exit 1
 fi
 
-# Two thirds of the size keep the animation small and the words readable; each frame stays on screen until the next was copied.
+# Two thirds of the size keep the animation small and the words readable; each frame stays on
+# screen until the next was copied.
 arguments=()
 previous=""
 for frame in "$frames"/*.xwd; do
@@ -575,6 +517,66 @@ done
 arguments+=(-delay 100 "$previous")
 convert -loop 0 "${arguments[@]}" -layers Optimize "$pictures/typing.gif"
 echo "animation: $(identify "$pictures/typing.gif" | wc -l) frames, $(stat -c %s "$pictures/typing.gif") bytes"
+
+# In play: one word typed to the end and the next one half typed in a single call, so that the
+# burst of the first is on screen while the second shows as the target. The program is stopped
+# for the screenshot: the burst lasts only a quarter of a second and the picture stays as the
+# last frame left it. A frame that missed it is tried again with other asteroids.
+taken=""
+for attempt in $(seq 1 30); do
+  if ! learnAnotherWord; then
+    newGameIfOver
+    sleep 0.5
+    continue
+  fi
+  # The burst well inside the screen, the half-typed target still on it when the picture is taken.
+  burst="" target=""
+  for letter in "${!known[@]}"; do
+    word=${known[$letter]}
+    row=$(rowNow "$letter")
+    if [ "$row" -ge 20 ] && [ "$row" -le 880 ] && { [ -z "$burst" ] || [ "${#word}" -lt "${#burst}" ]; }; then
+      burst=$word
+    fi
+  done
+  for letter in "${!known[@]}"; do
+    word=${known[$letter]}
+    row=$(rowNow "$letter")
+    if [ "$word" != "$burst" ] && [ "$row" -ge 0 ] && [ "$row" -le 940 ] &&
+      { [ -z "$target" ] || [ "${#word}" -gt "${#target}" ]; }; then
+      target=$word
+    fi
+  done
+  [ -n "$burst" ] && [ -n "$target" ] || continue
+  forgetWord "$burst"
+  half=${target:0:$(((${#target} + 1) / 2))}
+  readLog || true
+  # shellcheck disable=SC2046
+  xdotool key --delay 0 $(keysOf "$burst") $(keysOf "$half") >/dev/null 2>&1 || true
+  # The half word is logged while the frame that shows it, and the burst, is being drawn.
+  if awaitLogged "$half" 5; then
+    # A few frames later the burst has spread a little.
+    pause 0.08
+    screenshotHeld "$shot"
+    explosion=$(explosionPixels "$shot")
+    targeted=$(countColour "$shot" 0 0 1920 1000 859900)
+    echo "typed \"$burst\" and \"$half\" of \"$target\": $explosion burst pixels," \
+      "$targeted targeted-label pixels"
+    if [ "$explosion" -ge 300 ] && [ "$targeted" -ge 20 ]; then
+      savePicture "$shot" in-play.png
+      taken=yes
+      scored=yes
+    fi
+  else
+    echo "typed \"$burst\" and \"$half\" of \"$target\": the log ends with" \
+      "$(tail -n 2 "$log" | tr '\n' ' ')"
+  fi
+  resync
+  [ -z "$taken" ] || break
+done
+if [ -z "$taken" ]; then
+  fail "no picture of a game in play with a burst and a targeted word after $attempt attempts"
+  exit 1
+fi
 
 # Game over: the asteroids now fall untouched until Earth is lost, with the score kept.
 started=$SECONDS
