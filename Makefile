@@ -24,11 +24,11 @@ run: $(BUILD_DIR)/meteorkeys
 	./$(BUILD_DIR)/meteorkeys
 
 test: test-packages
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMETEORKEYS_WERROR=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DMETEORKEYS_SANITIZE=ON \
-	  -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF
+	  -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF -DMETEORKEYS_WERROR=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target meteorkeys_tests
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \

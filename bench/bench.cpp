@@ -31,8 +31,10 @@
 #include "game.h"
 #include "hud.h"
 #include "menu.h"
+#include "random.h"
 #include "session.h"
 #include "startup.h"
+#include "state.h"
 #include "typing.h"
 
 namespace meteorkeys::bench {

@@ -1,22 +1,22 @@
 #include "app.h"
 
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <chrono>
 #include <iostream>
+#include <string>
 
+#include "fatal.h"
+#include "game.h"
 #include "hud.h"
 #include "menu.h"
+#include "random.h"
 #include "session.h"
+#include "state.h"
 #include "typing.h"
 
 namespace meteorkeys {
-
-void resetApplicationState() {
-    applicationRunning = false;
-    mainMenu = false;
-    gameOver = false;
-}
 
 void resetAllState() {
     resetTypingState();
@@ -135,25 +135,51 @@ void Application::Render() {
     SDL_RenderPresent(applicationRenderer);
 }
 
+Libraries::Libraries() {
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
+             SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+    IMG_Init(IMG_INIT_PNG);
+    TTF_Init();
+}
+
+Libraries::~Libraries() {
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
 namespace {
 
-// SDL, SDL_image and SDL_ttf for the lifetime of this object; their results are not checked
-// here because a failed start shows up when the window is created.
-struct Libraries {
-    Libraries() {
-        SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
-                 SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
-        IMG_Init(IMG_INIT_PNG);
-        TTF_Init();
+// With no X or Wayland display, SDL falls back to a video driver that draws nowhere: its window
+// and renderer "work", and the game would run unseen, a core at full speed, until killed.
+void requireRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return;  // no video at all: creating the window fails and says why
     }
-    ~Libraries() {
-        TTF_Quit();
-        IMG_Quit();
-        SDL_Quit();
+    const std::string name = driver;
+    if (name == "offscreen" || name == "dummy") {
+        throw FatalError("no display to open the window on (SDL video driver: " + name + ")");
     }
-    Libraries(const Libraries&) = delete;
-    Libraries& operator=(const Libraries&) = delete;
-};
+}
+
+}  // namespace
+
+Display::Display() {
+    requireRealDisplay();
+    window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   ScreenWidth, ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP));
+    if (!window_) {
+        throw FatalError("cannot create the window", SDL_GetError());
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer_) {
+        throw FatalError("cannot create an accelerated renderer", SDL_GetError());
+    }
+    prepareRenderer(renderer_.get());
+}
+
+namespace {
 
 // Publishes the renderer for the run and, on the way out, makes every object that holds a
 // texture or a font let go of it while the renderer and the libraries still exist.
@@ -178,20 +204,9 @@ std::uint64_t wallClockNanoseconds() {
 int run() {
     seedRandom(wallClockNanoseconds());
     try {
-        // Declaration order is teardown order, reversed: state, renderer, window, libraries.
-        const Libraries libraries;
-        const WindowPtr window(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
-                                                SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
-                                                SDL_WINDOW_FULLSCREEN_DESKTOP));
-        if (!window) {
-            throw FatalError("cannot create the window", SDL_GetError());
-        }
-        const RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
-        if (!renderer) {
-            throw FatalError("cannot create an accelerated renderer", SDL_GetError());
-        }
-        prepareRenderer(renderer.get());
-        const RendererBinding binding(renderer.get());
+        // Declaration order is teardown order, reversed: state, then the display.
+        const Display display;
+        const RendererBinding binding(display.renderer());
 
         Application application = NewApplication();
         createMainMenu();

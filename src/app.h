@@ -1,21 +1,16 @@
 #pragma once
 
+// Start-up, the frame loop and the event pump: the top of the game, which drives every other
+// module.
+
+#include <SDL_keycode.h>
+
 #include <cstdint>
 
 #include "background.h"
 #include "common.h"
 
 namespace meteorkeys {
-
-// The application's mode: menu (mainMenu), playing (neither) or game over (gameOver).
-// The two flags are never set together.
-inline bool applicationRunning = false;
-inline bool mainMenu = false;
-inline bool gameOver = false;
-// The one renderer, owned by run(); every drawing and texture-creating call goes through it.
-inline SDL_Renderer* applicationRenderer = nullptr;
-
-void resetApplicationState();
 
 // Lets every texture and font go and puts all process-wide state back as it was at start-up.
 // Runs before the renderer is destroyed, and between tests.
@@ -30,6 +25,31 @@ void handleEvents();
 
 // Acts on one key-down; false means stop draining.
 bool dispatchKey(SDL_Keycode key);
+
+// SDL, SDL_image and SDL_ttf for the lifetime of this object. Their results are not checked:
+// a failed start shows up when the window is created.
+class Libraries {
+public:
+    Libraries();
+    ~Libraries();
+    Libraries(const Libraries&) = delete;
+    Libraries& operator=(const Libraries&) = delete;
+};
+
+// The libraries, the desktop full-screen window and its accelerated renderer, opened the way the
+// game opens them. Throws FatalError when there is no real display, no window or no renderer.
+// Members go in reverse order: renderer, window, then the libraries.
+class Display {
+public:
+    Display();
+    SDL_Window* window() const { return window_.get(); }
+    SDL_Renderer* renderer() const { return renderer_.get(); }
+
+private:
+    Libraries libraries_;
+    WindowPtr window_;
+    RendererPtr renderer_;
+};
 
 // The three star layers and the frame clock of a run.
 struct Application {

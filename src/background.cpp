@@ -1,5 +1,7 @@
 #include "background.h"
 
+#include "random.h"
+
 namespace meteorkeys {
 
 Star NewStar(std::int32_t width, std::int32_t height, float velocity) {

@@ -1,31 +1,19 @@
 #pragma once
 
-// What every part of the game shares: the screen it is laid out for, the one random generator,
-// owning handles for SDL objects, and the way a fatal start-up problem is reported.
+// What every part of the game shares: the screen it is laid out for and owning handles for SDL
+// objects.
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <random>
-#include <stdexcept>
-#include <string>
 
 namespace meteorkeys {
 
 constexpr std::int32_t ScreenWidth = 1920;
 constexpr std::int32_t ScreenHeight = 1080;
-
-// The one process-wide generator behind every random draw. The game seeds it from the wall
-// clock; tests seed it to make draws reproducible.
-std::mt19937_64& randomEngine();
-void seedRandom(std::uint64_t seed);
-
-// A uniform integer from 0 to n - 1; n must be at least 1.
-std::int64_t random(std::int64_t n);
 
 // Textures are counted while they live so that tests and long-play checks can see that every
 // replaced label really let go of its old texture.
@@ -38,15 +26,13 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 TexturePtr adoptTexture(SDL_Texture* texture);
 std::int64_t liveTextureCount();
 
+// The one image loader: a PNG file as a texture on `renderer`, null when it cannot be loaded.
+TexturePtr loadTexture(SDL_Renderer* renderer, const char* path);
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct FontDeleter {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
 struct RendererDeleter {
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
@@ -57,14 +43,6 @@ struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-
-// Renders text in SDL_ttf's blended mode; null when the library cannot.
-SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color color);
-
-// Re-renders a label into its texture and size slots. A failed render keeps what the slots held;
-// once a surface exists the old texture goes, so a failed texture creation leaves none.
-void renderLabel(TTF_Font* font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
-                 TexturePtr& texture, std::int32_t& width, std::int32_t& height);
 
 // Collects opaque squares of one colour and fills them a few hundred per call. That gives the
 // same pixels as one call per square, and spares software OpenGL drivers a call per square.
@@ -85,13 +63,6 @@ private:
     SDL_Color color_;
     std::array<SDL_Rect, 256> rectangles_;
     std::size_t count_ = 0;
-};
-
-// A missing window, renderer, font or image: the program cannot go on. Thrown up to the entry
-// point, which unwinds in order, reports the message and exits non-zero.
-class FatalError : public std::runtime_error {
-public:
-    FatalError(const std::string& what, const char* libraryError);
 };
 
 }  // namespace meteorkeys

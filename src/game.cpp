@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-#include "app.h"
-#include "session.h"
+#include "fatal.h"
+#include "random.h"
+#include "state.h"
 
 namespace meteorkeys {
 
@@ -63,8 +64,8 @@ void Asteroid::Destroy() {
 
 void Asteroid::updateWordTexture() {
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    renderLabel(asteroidFont.get(), word, color, applicationRenderer, wordTexture, wordTextureWidth,
-                wordTextureHeight);
+    renderText(asteroidFont.get(), word, color, applicationRenderer, wordTexture, wordTextureWidth,
+               wordTextureHeight);
 }
 
 void Asteroid::Target() {
@@ -128,10 +129,9 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
 TexturePtr asteroidTexture;
 
 Game NewGame() {
-    asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     if (!asteroidTexture) {
-        throw FatalError(std::string("cannot load the asteroid image ") + asteroidTexturePath,
-                         IMG_GetError());
+        failOnMissingAsset("cannot load the asteroid image", asteroidTexturePath, IMG_GetError());
     }
     return Game{};
 }

@@ -10,6 +10,7 @@
 
 #include "common.h"
 #include "particles.h"
+#include "text.h"
 
 namespace meteorkeys {
 
@@ -23,6 +24,9 @@ extern const std::vector<std::string> wordList;
 std::string randomWord(std::int64_t level);
 
 // ---- Asteroid ----
+
+// The font of every asteroid's label. Opened by the first game start, before any asteroid exists.
+inline FontPtr asteroidFont;
 
 constexpr SDL_Color asteroidRegularWordColor{220, 50, 47, 255};
 constexpr SDL_Color asteroidTargetedWordColor{133, 153, 0, 255};
@@ -75,7 +79,7 @@ constexpr float asteroidVelocityIncrement = 0.01f;
 constexpr float startAsteroidY = -64.0f;  // the image lies just above the top edge
 constexpr const char* asteroidTexturePath = "Resources/asteroid.png";
 
-// The image every asteroid draws; loaded by the first wave controller.
+// The image every asteroid draws, shared by all of them. NewGame fills it.
 extern TexturePtr asteroidTexture;
 
 struct Game {
@@ -99,7 +103,8 @@ struct Game {
     void goToNextLevel();
 };
 
-// Loads the asteroid image (fatal when it cannot) and returns an idle controller.
+// Loads the asteroid image into asteroidTexture, which every asteroid draws (fatal when it cannot
+// be loaded), and returns an idle controller that does nothing until Start.
 Game NewGame();
 
 }  // namespace meteorkeys

@@ -1,9 +1,6 @@
 #include "hud.h"
 
-#include "app.h"
-#include "session.h"
-#include "text.h"
-#include "typing.h"
+#include "state.h"
 
 namespace meteorkeys {
 

@@ -1,8 +1,15 @@
 #pragma once
 
+// What a game shows over the ship and the asteroids: the level announcement, the game-over
+// overlay, Earth's health and the score, and the box with the typed word. The labels and values
+// drawn here are declared here, below the game start and the typing rules that set them.
+
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "common.h"
+#include "text.h"
 
 namespace meteorkeys {
 
@@ -13,6 +20,19 @@ constexpr std::int32_t currentWordHeight = 37;
 constexpr std::int32_t currentWordPadding = 5;
 constexpr std::int32_t currentWordMargin = 16;
 constexpr std::int32_t currentWordBorder = 1;
+
+// Made by the first game start and given their texts by it and by the typing rules.
+inline std::optional<Text> hudEarth;
+inline std::optional<Text> hudScore;
+inline std::optional<Text> overlayLevel;
+inline std::optional<Text> overlayGameOver;
+inline std::optional<Text> overlayScore;
+inline FontPtr currentWordFont;
+// How much longer the level announcement shows, ms; set by the game start and level changes.
+inline float levelTimeLeft = 0.0f;
+
+// The letters typed so far against the target (only a to z); the typing rules own it.
+inline std::string currentWord;
 
 // The typed word with its underscore cursor, as last rendered.
 inline TexturePtr currentWordTexture;

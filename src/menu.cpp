@@ -1,7 +1,7 @@
 #include "menu.h"
 
-#include "app.h"
 #include "session.h"
+#include "state.h"
 
 namespace meteorkeys {
 

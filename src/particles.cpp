@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
+
+#include "random.h"
 
 namespace meteorkeys {
 
@@ -151,17 +154,48 @@ bool drawOnBurstCanvas(BurstCanvas& canvas, SDL_Renderer* renderer,
     return true;
 }
 
-}  // namespace
+// One list of `count` particles, each made by `make`, in the order the generator draws them.
+template <typename Make>
+std::vector<Particle> makeList(std::int64_t count, Make make) {
+    std::vector<Particle> particles;
+    particles.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        particles.push_back(make());
+    }
+    return particles;
+}
 
 namespace beam {
 
-Particle newParticle(float x, float y, float minAlive, float maxAlive, std::uint8_t red,
-                     std::uint8_t green, std::uint8_t blue) {
+// One row per colour of the exhaust, made of the named constants.
+struct Colour {
+    std::int64_t count;
+    float minAliveTime;
+    float maxAliveTime;
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+};
+
+constexpr Colour yellow{jetBeamParticleEffectYellowParticles,
+                        jetBeamParticleEffectYellowParticleMinAliveTime,
+                        jetBeamParticleEffectYellowParticleMaxAliveTime,
+                        jetBeamParticleEffectYellowParticleRed,
+                        jetBeamParticleEffectYellowParticleGreen,
+                        jetBeamParticleEffectYellowParticleBlue};
+constexpr Colour orange{jetBeamParticleEffectOrangeParticles,
+                        jetBeamParticleEffectOrangeParticleMinAliveTime,
+                        jetBeamParticleEffectOrangeParticleMaxAliveTime,
+                        jetBeamParticleEffectOrangeParticleRed,
+                        jetBeamParticleEffectOrangeParticleGreen,
+                        jetBeamParticleEffectOrangeParticleBlue};
+
+Particle newParticle(float x, float y, const Colour& colour) {
     // Three draws in this order: start x, start y, lifetime.
     const float particleX = x + static_cast<float>(random(jetBeamParticleEffectWidth));
     const float particleY = y + static_cast<float>(random(jetBeamParticleEffectHeight));
-    const auto spread = static_cast<std::int64_t>(maxAlive - minAlive);
-    const float aliveTime = minAlive + static_cast<float>(random(spread));
+    const auto spread = static_cast<std::int64_t>(colour.maxAliveTime - colour.minAliveTime);
+    const float aliveTime = colour.minAliveTime + static_cast<float>(random(spread));
 
     Particle particle;
     particle.rectangle =
@@ -169,9 +203,9 @@ Particle newParticle(float x, float y, float minAlive, float maxAlive, std::uint
     particle.alive = true;
     particle.aliveTime = aliveTime;
     particle.timeLeft = aliveTime;
-    particle.red = red;
-    particle.green = green;
-    particle.blue = blue;
+    particle.red = colour.red;
+    particle.green = colour.green;
+    particle.blue = colour.blue;
     particle.originX = particleX;
     particle.currentX = particleX;
     particle.originY = particleY;
@@ -181,18 +215,8 @@ Particle newParticle(float x, float y, float minAlive, float maxAlive, std::uint
     return particle;
 }
 
-Particle newYellowParticle(float x, float y) {
-    return newParticle(
-        x, y, jetBeamParticleEffectYellowParticleMinAliveTime,
-        jetBeamParticleEffectYellowParticleMaxAliveTime, jetBeamParticleEffectYellowParticleRed,
-        jetBeamParticleEffectYellowParticleGreen, jetBeamParticleEffectYellowParticleBlue);
-}
-
-Particle newOrangeParticle(float x, float y) {
-    return newParticle(
-        x, y, jetBeamParticleEffectOrangeParticleMinAliveTime,
-        jetBeamParticleEffectOrangeParticleMaxAliveTime, jetBeamParticleEffectOrangeParticleRed,
-        jetBeamParticleEffectOrangeParticleGreen, jetBeamParticleEffectOrangeParticleBlue);
+std::vector<Particle> makeParticles(float x, float y, const Colour& colour) {
+    return makeList(colour.count, [&] { return newParticle(x, y, colour); });
 }
 
 // An expired beam particle restarts in the same update; the overshoot is dropped, so the
@@ -206,37 +230,39 @@ void updateParticle(Particle& particle, float deltaTime) {
 
 }  // namespace beam
 
-JetBeamParticleEffect NewJetBeamParticleEffect(float x, float y) {
-    JetBeamParticleEffect effect;
-    effect.originX = x;
-    effect.originY = y;
-    effect.yellowParticles.reserve(jetBeamParticleEffectYellowParticles);
-    effect.orangeParticles.reserve(jetBeamParticleEffectOrangeParticles);
-    for (std::int64_t i = 0; i < jetBeamParticleEffectYellowParticles; ++i) {
-        effect.yellowParticles.push_back(beam::newYellowParticle(effect.originX, effect.originY));
-    }
-    for (std::int64_t i = 0; i < jetBeamParticleEffectOrangeParticles; ++i) {
-        effect.orangeParticles.push_back(beam::newOrangeParticle(effect.originX, effect.originY));
-    }
-    return effect;
-}
-
-void JetBeamParticleEffect::Update(float deltaTime) {
-    for (Particle& particle : yellowParticles) {
-        beam::updateParticle(particle, deltaTime);
-    }
-    for (Particle& particle : orangeParticles) {
-        beam::updateParticle(particle, deltaTime);
-    }
-}
-
-void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
-    // Yellow over orange.
-    drawSquares(renderer, orangeParticles, false);
-    drawSquares(renderer, yellowParticles, false);
-}
-
 namespace burst {
+
+// One row per colour of the burst, made of the named constants. Speeds are in hundredths of a
+// pixel per millisecond, each maximum exclusive.
+struct Colour {
+    std::int64_t count;
+    float aliveTime;
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    std::int64_t minVelocity;
+    std::int64_t maxVelocity;
+};
+
+constexpr Colour white{
+    explosionParticleEffectWhiteParticles,          explosionParticleEffectWhiteParticleAliveTime,
+    explosionParticleEffectWhiteParticleRed,        explosionParticleEffectWhiteParticleGreen,
+    explosionParticleEffectWhiteParticleBlue,       explosionParticleEffectWhiteParticleMinVelocity,
+    explosionParticleEffectWhiteParticleMaxVelocity};
+constexpr Colour yellow{explosionParticleEffectYellowParticles,
+                        explosionParticleEffectYellowParticleAliveTime,
+                        explosionParticleEffectYellowParticleRed,
+                        explosionParticleEffectYellowParticleGreen,
+                        explosionParticleEffectYellowParticleBlue,
+                        explosionParticleEffectYellowParticleMinVelocity,
+                        explosionParticleEffectYellowParticleMaxVelocity};
+constexpr Colour orange{explosionParticleEffectOrangeParticles,
+                        explosionParticleEffectOrangeParticleAliveTime,
+                        explosionParticleEffectOrangeParticleRed,
+                        explosionParticleEffectOrangeParticleGreen,
+                        explosionParticleEffectOrangeParticleBlue,
+                        explosionParticleEffectOrangeParticleMinVelocity,
+                        explosionParticleEffectOrangeParticleMaxVelocity};
 
 // Scatter and speed are whole numbers: positions in pixels, speeds in hundredths of a pixel per
 // millisecond, each range stopping one short of its upper bound.
@@ -267,55 +293,23 @@ Particle newParticle(float x, float y) {
     return particle;
 }
 
-Particle newColouredParticle(float x, float y, float aliveTime, std::uint8_t red,
-                             std::uint8_t green, std::uint8_t blue, std::int64_t minVelocity,
-                             std::int64_t maxVelocity) {
+Particle newColouredParticle(float x, float y, const Colour& colour) {
     Particle particle = newParticle(x, y);
     particle.rectangle.w = explosionParticleEffectParticleWidth;
     particle.rectangle.h = explosionParticleEffectParticleHeight;
-    particle.aliveTime = aliveTime;
-    particle.timeLeft = aliveTime;
-    particle.red = red;
-    particle.green = green;
-    particle.blue = blue;
+    particle.aliveTime = colour.aliveTime;
+    particle.timeLeft = colour.aliveTime;
+    particle.red = colour.red;
+    particle.green = colour.green;
+    particle.blue = colour.blue;
     // x before y: independent axes make the cloud spread as a square.
-    particle.velocityX = randomVelocity(minVelocity, maxVelocity);
-    particle.velocityY = randomVelocity(minVelocity, maxVelocity);
+    particle.velocityX = randomVelocity(colour.minVelocity, colour.maxVelocity);
+    particle.velocityY = randomVelocity(colour.minVelocity, colour.maxVelocity);
     return particle;
 }
 
-Particle newWhiteParticle(float x, float y) {
-    return newColouredParticle(
-        x, y, explosionParticleEffectWhiteParticleAliveTime,
-        explosionParticleEffectWhiteParticleRed, explosionParticleEffectWhiteParticleGreen,
-        explosionParticleEffectWhiteParticleBlue, explosionParticleEffectWhiteParticleMinVelocity,
-        explosionParticleEffectWhiteParticleMaxVelocity);
-}
-
-Particle newYellowParticle(float x, float y) {
-    return newColouredParticle(
-        x, y, explosionParticleEffectYellowParticleAliveTime,
-        explosionParticleEffectYellowParticleRed, explosionParticleEffectYellowParticleGreen,
-        explosionParticleEffectYellowParticleBlue, explosionParticleEffectYellowParticleMinVelocity,
-        explosionParticleEffectYellowParticleMaxVelocity);
-}
-
-Particle newOrangeParticle(float x, float y) {
-    return newColouredParticle(
-        x, y, explosionParticleEffectOrangeParticleAliveTime,
-        explosionParticleEffectOrangeParticleRed, explosionParticleEffectOrangeParticleGreen,
-        explosionParticleEffectOrangeParticleBlue, explosionParticleEffectOrangeParticleMinVelocity,
-        explosionParticleEffectOrangeParticleMaxVelocity);
-}
-
-template <typename MakeParticle>
-std::vector<Particle> makeParticles(std::int64_t count, float x, float y, MakeParticle make) {
-    std::vector<Particle> particles;
-    particles.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        particles.push_back(make(x, y));
-    }
-    return particles;
+std::vector<Particle> makeParticles(float x, float y, const Colour& colour) {
+    return makeList(colour.count, [&] { return newColouredParticle(x, y, colour); });
 }
 
 void updateAlive(std::vector<Particle>& particles, float deltaTime) {
@@ -326,16 +320,39 @@ void updateAlive(std::vector<Particle>& particles, float deltaTime) {
 
 }  // namespace burst
 
+}  // namespace
+
+JetBeamParticleEffect NewJetBeamParticleEffect(float x, float y) {
+    JetBeamParticleEffect effect;
+    effect.originX = x;
+    effect.originY = y;
+    effect.yellowParticles = beam::makeParticles(effect.originX, effect.originY, beam::yellow);
+    effect.orangeParticles = beam::makeParticles(effect.originX, effect.originY, beam::orange);
+    return effect;
+}
+
+void JetBeamParticleEffect::Update(float deltaTime) {
+    for (Particle& particle : yellowParticles) {
+        beam::updateParticle(particle, deltaTime);
+    }
+    for (Particle& particle : orangeParticles) {
+        beam::updateParticle(particle, deltaTime);
+    }
+}
+
+void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
+    // Yellow over orange.
+    drawSquares(renderer, orangeParticles, false);
+    drawSquares(renderer, yellowParticles, false);
+}
+
 ExplosionParticleEffect NewExplosionParticleEffect(float x, float y) {
     const float centreX = x + 32.0f;
     const float centreY = y + 32.0f;
     ExplosionParticleEffect explosion;
-    explosion.whiteParticles = burst::makeParticles(explosionParticleEffectWhiteParticles, centreX,
-                                                    centreY, burst::newWhiteParticle);
-    explosion.yellowParticles = burst::makeParticles(explosionParticleEffectYellowParticles,
-                                                     centreX, centreY, burst::newYellowParticle);
-    explosion.orangeParticles = burst::makeParticles(explosionParticleEffectOrangeParticles,
-                                                     centreX, centreY, burst::newOrangeParticle);
+    explosion.whiteParticles = burst::makeParticles(centreX, centreY, burst::white);
+    explosion.yellowParticles = burst::makeParticles(centreX, centreY, burst::yellow);
+    explosion.orangeParticles = burst::makeParticles(centreX, centreY, burst::orange);
     explosion.timeLeft = std::max({explosionParticleEffectWhiteParticleAliveTime,
                                    explosionParticleEffectYellowParticleAliveTime,
                                    explosionParticleEffectOrangeParticleAliveTime});

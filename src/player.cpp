@@ -1,11 +1,9 @@
 #include "player.h"
 
-#include <SDL_image.h>
-
 namespace meteorkeys {
 
 std::optional<Player> NewPlayer(SDL_Renderer* renderer) {
-    TexturePtr texture = adoptTexture(IMG_LoadTexture(renderer, playerTexturePath));
+    TexturePtr texture = loadTexture(renderer, playerTexturePath);
     if (!texture) {
         return std::nullopt;
     }

@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "app.h"
+#include "fatal.h"
 #include "hud.h"
+#include "state.h"
+#include "text.h"
 
 namespace meteorkeys {
 
@@ -21,14 +23,6 @@ void resetSessionState() {
     overlayLevel.reset();
     overlayGameOver.reset();
     overlayScore.reset();
-}
-
-FontPtr openFont(const char* path, int size) {
-    FontPtr font(TTF_OpenFont(path, size));
-    if (!font) {
-        throw FatalError(std::string("cannot open the font ") + path, TTF_GetError());
-    }
-    return font;
 }
 
 namespace {
@@ -61,10 +55,9 @@ void startGame() {
     ensureLabel(overlayScore, levelFontSize);
     if (!currentPlayer) {
         currentPlayer = NewPlayer(applicationRenderer);
-        // No game can run without the ship: treat its image like the other required assets.
+        // No game can run without the ship: its image is as required as the other assets.
         if (!currentPlayer) {
-            throw FatalError(std::string("cannot load the ship image ") + playerTexturePath,
-                             IMG_GetError());
+            failOnMissingAsset("cannot load the ship image", playerTexturePath, IMG_GetError());
         }
     }
     currentPlayer->Reset();

@@ -1,12 +1,12 @@
 #pragma once
 
+// The start of a game, and what happens when an asteroid escapes or a wave is cleared.
+
 #include <cstdint>
 #include <optional>
 
-#include "common.h"
 #include "game.h"
 #include "player.h"
-#include "text.h"
 
 namespace meteorkeys {
 
@@ -17,25 +17,17 @@ constexpr int hudFontSize = 32;
 constexpr int levelFontSize = 92;
 constexpr float levelTimeToShow = 2500.0f;
 
-// Everything a game needs is made by the first game and reused, with its values reset, by
-// every later one.
+// Everything a game needs is made by the first game and reused, with its values reset, by every
+// later one. The fonts and labels it makes are declared beside their readers: asteroidFont with
+// the asteroids, the HUD's labels, font and level timer with the HUD.
 inline std::int64_t playerScore = 0;
-inline float levelTimeLeft = 0.0f;  // how much longer the level announcement shows, ms
 inline std::optional<Game> currentGame;
 inline std::optional<Player> currentPlayer;
-inline FontPtr asteroidFont;
-inline FontPtr currentWordFont;
-inline std::optional<Text> hudEarth;
-inline std::optional<Text> hudScore;
-inline std::optional<Text> overlayLevel;
-inline std::optional<Text> overlayGameOver;
-inline std::optional<Text> overlayScore;
 
+// Puts back everything the game start makes or sets, the fonts and labels included.
 void resetSessionState();
 
 void startGame();
-// A font that cannot be opened is fatal.
-FontPtr openFont(const char* path, int size);
 void handleAsteroidNotDestroyed(std::int64_t damage);
 void handleNextLevel(std::int64_t level);
 

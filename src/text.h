@@ -1,11 +1,34 @@
 #pragma once
 
+// Text as textures: the fonts, the one way a string becomes a texture, and the white labels.
+
+#include <SDL_ttf.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common.h"
 
 namespace meteorkeys {
+
+struct FontDeleter {
+    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+// The one font opener: every label and both bare fonts go through it. A font that cannot be
+// opened is fatal.
+FontPtr openFont(const char* path, int size);
+
+// Renders text in SDL_ttf's blended mode; null when the library cannot.
+SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color color);
+
+// The one way text becomes a texture. A failed render leaves the slots as they were; once a
+// surface exists the old texture goes first and the sizes become the surface's, so a failed
+// texture creation leaves no texture behind a size.
+void renderText(TTF_Font* font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
+                TexturePtr& texture, std::int32_t& width, std::int32_t& height);
 
 // A label: its own font and the texture of the last string rendered with it, always in white.
 struct Text {
@@ -23,7 +46,8 @@ struct Text {
 // Opens its own handle on the font file; a font that cannot be opened is fatal.
 Text NewText(const std::string& fontPath, int fontSize);
 
-// Unlike a label, the slots are emptied before rendering, so any failure leaves them empty.
+// Renders into slots on the application's renderer. Unlike a label, any failure leaves the slots
+// empty (no texture, 0 x 0).
 void updateFontTexture(const std::string& text, TTF_Font* font, TexturePtr& texture,
                        std::int32_t& width, std::int32_t& height, SDL_Color color);
 

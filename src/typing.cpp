@@ -1,10 +1,12 @@
 #include "typing.h"
 
 #include <cstdio>
+#include <string>
 
-#include "app.h"
+#include "game.h"
 #include "hud.h"
 #include "session.h"
+#include "state.h"
 
 namespace meteorkeys {
 

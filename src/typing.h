@@ -1,18 +1,20 @@
 #pragma once
 
-#include <memory>
-#include <string>
+// The rules that turn letter, Backspace and Escape keys into play. The typed word itself,
+// currentWord, is declared with the HUD, which draws it.
 
-#include "common.h"
-#include "game.h"
+#include <SDL_keycode.h>
+
+#include <memory>
 
 namespace meteorkeys {
 
-// The letters typed so far against the target (only a to z), and the target itself. The target
-// is shared with the wave's list, so it stays valid after the list moves on.
-inline std::string currentWord;
+struct Asteroid;
+
+// The target. Shared with the wave's list, so it stays valid after the list moves on.
 inline std::shared_ptr<Asteroid> currentAsteroid;
 
+// Clears the typed word and the target.
 void resetTypingState();
 
 // The letter rule, for key codes a to z: pick a target, extend the word, complete it.

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "hud.h"
 #include "menu.h"
+#include "random.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
 #include "typing.h"
 

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "fatal.h"
+#include "random.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
+#include "text.h"
 
 namespace meteorkeys::testing {
 namespace {

@@ -10,6 +10,7 @@
 #include "label_check.h"
 #include "menu.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
 #include "typing.h"
 

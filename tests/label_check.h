@@ -10,6 +10,7 @@
 #include <string>
 
 #include "session.h"
+#include "state.h"
 #include "support.h"
 #include "text.h"
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "session.h"
+#include "state.h"
 #include "support.h"
+#include "text.h"
 #include "typing.h"
 
 namespace meteorkeys::testing {

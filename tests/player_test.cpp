@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "random.h"
+#include "state.h"
 #include "support.h"
 
 namespace meteorkeys::testing {

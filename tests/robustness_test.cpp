@@ -20,7 +20,9 @@
 
 #include "hud.h"
 #include "menu.h"
+#include "random.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
 #include "typing.h"
 

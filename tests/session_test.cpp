@@ -11,9 +11,12 @@
 #include <string>
 
 #include "app.h"
+#include "fatal.h"
+#include "game.h"
 #include "hud.h"
 #include "label_check.h"
 #include "menu.h"
+#include "state.h"
 #include "support.h"
 #include "typing.h"
 

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game.h"
 #include "menu.h"
+#include "random.h"
 #include "session.h"
+#include "state.h"
 
 bool operator==(const SDL_Color& a, const SDL_Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;

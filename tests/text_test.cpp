@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "fatal.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
 
 namespace meteorkeys::testing {

@@ -12,6 +12,7 @@
 #include "label_check.h"
 #include "menu.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
 
 namespace meteorkeys::testing {

@@ -1,0 +1,16 @@
+#include "random.h"
+
+namespace meteorkeys {
+
+std::mt19937_64& randomEngine() {
+    static std::mt19937_64 engine;
+    return engine;
+}
+
+void seedRandom(std::uint64_t seed) { randomEngine().seed(seed); }
+
+std::int64_t random(std::int64_t n) {
+    return std::uniform_int_distribution<std::int64_t>(0, n - 1)(randomEngine());
+}
+
+}  // namespace meteorkeys
