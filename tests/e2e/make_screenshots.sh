@@ -56,8 +56,9 @@ keepScratch() {
 }
 trap 'stopProgram; keepScratch; rm -rf "$scratch"' EXIT
 
-# Milliseconds to wait for the line a key press may write, and seconds of silence after which
-# every answer to the keys pressed so far is in: a late answer is caught and the word tried again.
+# Milliseconds to wait for the line a key press may write, and milliseconds of silence after
+# which every answer to the keys pressed so far is in. A late answer shows up as a line other
+# than expected; the word is then tried again.
 answerTime=800
 quietTime=250
 
@@ -197,7 +198,8 @@ resync() {
   fi
 }
 
-# Presses Escape on the typed word $1, which drops the target again (its label turns back red).
+# Presses Escape on an unfinished typed word, which drops the target again (its label turns back
+# red).
 dropTarget() {
   press Escape
   # It always answers; a second Escape before the answer would leave for the menu.
@@ -396,8 +398,9 @@ newGameIfOver() {
   fi
   echo "the game is over before the pictures of play are taken: a new game"
   resync
-  for _ in 1 2 3 4 5; do
-    press Escape
+  # One Escape only: a second one in the menu would end the program.
+  press Escape
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     sleep 1
     screenshot "$shot"
     [ "$(pixelAt "$shot" 779 1021)" = "38,139,210" ] || break
