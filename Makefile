@@ -13,7 +13,7 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # regenerates the build system when a CMakeLists.txt changes.
 CONFIGURED = $(BUILD_DIR)/meteorkeys.configured
 
-.PHONY: all game run test bench assets package clean packages test-packages
+.PHONY: all game run test bench assets package screenshots clean packages test-packages
 
 all: game
 
@@ -70,6 +70,13 @@ package: game
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
 	lintian --info --fail-on error,warning "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)"
+
+# Plays the real game under Xvfb and writes its pictures into docs/: the menu, a game in play,
+# the game-over screen and a short animation of a word typed until its asteroid bursts. They are
+# checked (size, the colours of what each must show) before they replace the committed ones.
+# Takes a few minutes; the check is not part of `make test`.
+screenshots: test-packages game
+	bash tests/e2e/make_screenshots.sh $(BUILD_DIR)/meteorkeys . docs
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
