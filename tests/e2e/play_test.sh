@@ -20,30 +20,6 @@ scratch=$(mktemp -d)
 source "$(dirname "$0")/play_lib.sh"
 trap 'stopProgram; rm -rf "$scratch"' EXIT
 
-# The words asteroids can carry.
-words=(car eat fat gun hug net put war five four nine bear food last fast port door seven eight
-  right smite queue smart smear dance blast eleven twelve tought bought trench cought faster answer
-  slower monster bouncer assault message corrupt acquire explodes contains tailoring sacrifice
-  feedback purchase financial difficult department exchange exhibiting dedication complicated)
-
-isWord() {
-  local word
-  for word in "${words[@]}"; do
-    [ "$word" = "$1" ] && return 0
-  done
-  return 1
-}
-
-# The letters that can follow a prefix in some word, each once.
-nextLetters() {
-  local prefix=$1 word
-  for word in "${words[@]}"; do
-    if [ "${#word}" -gt "${#prefix}" ] && [ "${word:0:${#prefix}}" = "$prefix" ]; then
-      echo "${word:${#prefix}:1}"
-    fi
-  done | sort -u
-}
-
 startProgram
 startGameFromMenu
 # The first asteroid comes 2 seconds into the game.
