@@ -2,10 +2,20 @@
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
+# Extra arguments for the first configure of $(BUILD_DIR), e.g. -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON.
+CMAKE_ARGS ?=
+# The build's own make (under cmake --build) inherits this: no "Entering directory" noise.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all run test bench mutants coverage assets package clean packages test-packages
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Written after a configure that succeeded with the run packages in place. While it stands,
+# `make` and `make run` neither look at packages nor configure again: `cmake --build` itself
+# regenerates the build system when a CMakeLists.txt changes.
+CONFIGURED = $(BUILD_DIR)/meteorkeys.configured
 
-all: $(BUILD_DIR)/meteorkeys
+.PHONY: all game run test bench mutants coverage assets package screenshots clean packages test-packages
+
+all: game
 
 packages:
 	@scripts/install-packages.sh run
@@ -13,22 +23,29 @@ packages:
 test-packages:
 	@scripts/install-packages.sh test
 
-$(BUILD_DIR)/CMakeCache.txt: | packages
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what the game needs: a machine with the run packages alone builds it. A directory that
+# `make test` configured keeps its tests; building the game target does not need them.
+$(CONFIGURED):
+	@scripts/install-packages.sh run
+	$(CONFIGURE) -DMETEORKEYS_TESTS=OFF -DMETEORKEYS_BENCH=OFF $(CMAKE_ARGS)
+	touch $@
 
-$(BUILD_DIR)/meteorkeys: packages $(BUILD_DIR)/CMakeCache.txt FORCE
+game: $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target meteorkeys
 
 # The game reads its assets relative to the working directory: run it from the repository root.
-run: $(BUILD_DIR)/meteorkeys
-	./$(BUILD_DIR)/meteorkeys
+run: game
+	$(BUILD_DIR)/meteorkeys
 
+# The test options are named every time: the directory may have been configured by `make`,
+# which leaves them off. A missing test package stops the configure, it never skips tests.
 test: test-packages
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMETEORKEYS_WERROR=ON
+	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON -DMETEORKEYS_BENCH=ON -DMETEORKEYS_WERROR=ON
+	touch $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DMETEORKEYS_SANITIZE=ON \
-	  -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF -DMETEORKEYS_WERROR=ON
+	  -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF -DMETEORKEYS_WERROR=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target meteorkeys_tests
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -36,10 +53,29 @@ test: test-packages
 
 # Frame costs as ratios to a bare clear-and-present loop, on the real renderer under Xvfb.
 bench: test-packages
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
+	touch $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
-	xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD_DIR)/bench/bench $(BENCH_ARGS)
+	# Xvfb on the first CPU; the bench moves itself to the second (see bench/README.md).
+	taskset -c 0 xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/bench $(BENCH_ARGS)
 
+assets: $(CONFIGURED)
+	cmake --build $(BUILD_DIR) --target make_assets
+	$(BUILD_DIR)/make_assets .
+
+# Builds the Debian package meteorkeys_<version>_<arch>.deb into $(BUILD_DIR) and has lintian
+# check it; install it with `sudo apt install ./$(BUILD_DIR)/meteorkeys_*.deb`.
+# dpkg-shlibdeps finds the dependencies.
+package: game
+	@scripts/install-packages.sh package
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
+	lintian --info --fail-on error,warning "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)"
+
+# Plays the real game under Xvfb and writes its pictures into docs/: the menu, a game in play,
+# the game-over screen and a short animation of a word typed until its asteroid bursts. They are
+# checked (size, the colours of what each must show) before they replace the committed ones.
+# Takes a few minutes; the check is not part of `make test`.
 # Breaks the game's sources one listed change at a time (scripts/mutants.txt) in a scratch copy and
 # reports every change that no unit test notices. Slow: not part of `make test`.
 mutants: test-packages
@@ -49,19 +85,10 @@ mutants: test-packages
 coverage: test-packages
 	scripts/coverage.sh build-coverage
 
-assets: packages $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) --target make_assets
-	./$(BUILD_DIR)/make_assets .
-
-# Builds the Debian package meteorkeys_<version>_<arch>.deb into $(BUILD_DIR); install it
-# with `sudo apt install ./$(BUILD_DIR)/meteorkeys_*.deb`. dpkg-shlibdeps finds the dependencies.
-package:
-	@scripts/install-packages.sh package
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
+screenshots: test-packages game
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target meteorkeys_words
+	METEORKEYS_WORDS=$(BUILD_DIR)/meteorkeys_words \
+	  bash tests/e2e/make_screenshots.sh $(BUILD_DIR)/meteorkeys . docs
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
-
-FORCE:

@@ -8,33 +8,34 @@
 // same explosions still alive; all updates and draws still run in full, since nothing in them
 // depends on the delta being non-zero except how far things move.
 
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "allocations.h"
 #include "app.h"
+#include "fatal.h"
 #include "game.h"
 #include "hud.h"
 #include "menu.h"
 #include "random.h"
+#include "render_counts.h"
 #include "session.h"
 #include "startup.h"
 #include "state.h"
+#include "stats.h"
 #include "typing.h"
 
 namespace meteorkeys::bench {
@@ -95,6 +96,10 @@ void levelOneScene() {
 // Level 20 with its whole wave of two dozen labelled asteroids spread down the screen, plus
 // destroyed asteroids whose explosions are `live` (100 ms into their 250) or `inert` (over).
 // A real wave holds at most its own 24 asteroids, so this is a little busier than play can get.
+// The inert ones come last in the list and are also kept in `inertAsteroids`, so that a frame
+// with them and a frame without them can be taken in turns on one scene.
+std::vector<std::shared_ptr<Asteroid>> inertAsteroids;
+
 void levelTwentyScene(int live, int inert) {
     levelOneScene();
     while (currentGame->level < 20) {
@@ -108,18 +113,295 @@ void levelTwentyScene(int live, int inert) {
     for (std::size_t i = 0; i < currentGame->asteroids.size(); ++i) {
         currentGame->asteroids[i]->y = 40.0f + 38.0f * static_cast<float>(i);
     }
+    inertAsteroids.clear();
     for (int i = 0; i < live + inert; ++i) {
         const auto x = static_cast<float>(random(ScreenWidth - 512) + 64);
         const auto y = static_cast<float>(random(800) + 100);
         auto asteroid = NewAsteroid(x, y, currentGame->asteroidVelocity, currentGame->level);
         asteroid->Destroy();
         asteroid->explosion->Update(i < inert ? 250.0f : 100.0f);
-        currentGame->asteroids.push_back(std::move(asteroid));
+        if (i < inert) {
+            inertAsteroids.push_back(asteroid);
+        } else {
+            currentGame->asteroids.push_back(std::move(asteroid));
+        }
     }
+    currentGame->asteroids.insert(currentGame->asteroids.end(), inertAsteroids.begin(),
+                                  inertAsteroids.end());
     frameAt(clockNow);
 }
 
-// ---- Benchmarks ----
+// Takes the inert bursts out of the wave or puts them back, without allocating (the list keeps
+// its capacity).
+void showInertBursts(bool shown) {
+    auto& asteroids = currentGame->asteroids;
+    const bool present = !inertAsteroids.empty() && asteroids.back() == inertAsteroids.back();
+    if (shown && !present) {
+        asteroids.insert(asteroids.end(), inertAsteroids.begin(), inertAsteroids.end());
+    } else if (!shown && present) {
+        asteroids.resize(asteroids.size() - inertAsteroids.size());
+    }
+}
+
+// ---- Frames ----
+
+void bareFrame() {
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    SDL_RenderPresent(applicationRenderer);
+}
+
+// A frame that clears the screen, draws only what `draw` draws and presents.
+template <typename Draw>
+void partFrame(Draw draw) {
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    draw();
+    SDL_RenderPresent(applicationRenderer);
+}
+
+void steadyFrame() { application.Frame(clockNow); }
+void steadyUpdate() { application.Advance(clockNow); }
+// The menu keeps its real pace: its stars fall and wrap forever without changing the scene.
+void menuFrame() { frameAt(clockNow + 16); }
+void menuUpdate() {
+    clockNow += 16;
+    application.Advance(clockNow);
+}
+
+// ---- Frames that make something new ----
+
+// The frame in which the last letter of a word arrives: the asteroid bursts into 3,500
+// particles, the score and the typed word are rendered again, and the burst is drawn.
+void prepareLastLetter() {
+    if (!currentGame->asteroids.empty() && !currentGame->asteroids.back()->IsAlive()) {
+        currentGame->asteroids.pop_back();
+    }
+    auto asteroid = NewAsteroid(900.0f, 400.0f, currentGame->asteroidVelocity, 1);
+    currentGame->asteroids.push_back(asteroid);
+    currentAsteroid = asteroid;
+    asteroid->Target();
+    currentWord = asteroid->Word().substr(0, asteroid->Word().size() - 1);
+    updateCurrentWordTexture();
+    pushKey(static_cast<SDL_Keycode>(asteroid->Word().back()));
+}
+
+// A letter that extends the typed word, then a Backspace that takes it back: each re-renders
+// the typed word and writes its log line.
+std::string keyPressWord;
+bool keyPressExtends = true;
+
+void keyPressScene() {
+    levelOneScene();
+    keyPressWord = currentGame->asteroids.front()->Word();
+    pushKey(static_cast<SDL_Keycode>(keyPressWord[0]));
+    application.Frame(clockNow);
+    if (currentWord.size() != 1) {
+        throw FatalError("the first letter did not pick a target");
+    }
+    keyPressExtends = true;
+}
+
+void prepareKeyPress() {
+    pushKey(keyPressExtends ? static_cast<SDL_Keycode>(keyPressWord[1]) : SDLK_BACKSPACE);
+    keyPressExtends = !keyPressExtends;
+}
+
+// The frame in which Return on "New Game" starts a game: the very first one opens the fonts
+// and loads the images, a later one only resets and re-renders.
+void prepareStartGame(bool first) {
+    if (first) {
+        resetTypingState();
+        resetSessionState();
+        resetHudState();
+        asteroidTexture.reset();
+    }
+    mainMenu = true;
+    gameOver = false;
+    pushKey(SDLK_RETURN);
+}
+
+// ---- Calibration: known amounts of each kind of work, to price them ----
+
+constexpr int calibrationDraws = 200;
+// Textures of the asteroid image's size, a different one for every small copy as a wave's labels
+// are, and one large one.
+std::vector<TexturePtr> calibrationTextures;
+TexturePtr largeCalibrationTexture;
+
+// Half-transparent white, so that copies blend.
+TexturePtr makeCalibrationTexture(int size) {
+    TexturePtr texture = adoptTexture(SDL_CreateTexture(
+        applicationRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size, 0x80FFFFFFu);
+    SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), size * 4);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+void calibrationScene() {
+    menuScene();
+    calibrationTextures.clear();
+    for (int i = 0; i < calibrationDraws; ++i) {
+        calibrationTextures.push_back(makeCalibrationTexture(64));
+    }
+    largeCalibrationTexture = makeCalibrationTexture(480);
+}
+
+// Small draws at spread-out places: their pixels are few, their calls many.
+SDL_Rect smallSquare(int i) { return SDL_Rect{(i * 97) % 1900, (i * 53) % 1060, 4, 4}; }
+
+void copiesOfOneTexture() {
+    for (int i = 0; i < calibrationDraws; ++i) {
+        const SDL_Rect square = smallSquare(i);
+        SDL_RenderCopy(applicationRenderer, calibrationTextures[0].get(), nullptr, &square);
+    }
+}
+
+void copiesOfManyTextures() {
+    for (int i = 0; i < calibrationDraws; ++i) {
+        const SDL_Rect square = smallSquare(i);
+        SDL_RenderCopy(applicationRenderer, calibrationTextures[i].get(), nullptr, &square);
+    }
+}
+
+void smallFills() {
+    SDL_SetRenderDrawColor(applicationRenderer, 200, 100, 50, 255);
+    for (int i = 0; i < calibrationDraws; ++i) {
+        const SDL_Rect square = smallSquare(i);
+        SDL_RenderFillRect(applicationRenderer, &square);
+    }
+}
+
+// Eight 480 x 270 areas: a million pixels in a few calls.
+SDL_Rect largeArea(int i) { return SDL_Rect{(i % 4) * 480, (i / 4) * 540, 480, 270}; }
+
+void largeBlendedCopies() {
+    for (int i = 0; i < 8; ++i) {
+        const SDL_Rect area = largeArea(i);
+        SDL_RenderCopy(applicationRenderer, largeCalibrationTexture.get(), nullptr, &area);
+    }
+}
+
+void largeFills() {
+    SDL_SetRenderDrawColor(applicationRenderer, 200, 100, 50, 255);
+    for (int i = 0; i < 8; ++i) {
+        const SDL_Rect area = largeArea(i);
+        SDL_RenderFillRect(applicationRenderer, &area);
+    }
+}
+
+// ---- The table of scenes ----
+
+enum class Measure {
+    frame,       // whole frames, taken in turns with bare frames; the ratio is the figure
+    update,      // no drawing; microseconds are the figure
+    calibration  // a price: the scene's extra time over the bare frame, per unit of its work
+};
+
+enum class Unit { none, drawCall, textureSwitch, blendedPixel, filledPixel };
+
+struct Goal {
+    double ratioAtMost = 0.0;        // on the median paired ratio; 0 for none
+    double microsecondsBelow = 0.0;  // on the median time; 0 for none
+    bool noAllocation = false;       // in any measured frame
+};
+
+struct Scene {
+    const char* label;
+    Measure measure;
+    std::function<void()> build;    // sets the scene up once
+    std::function<void()> frame;    // what is timed
+    std::function<void()> prepare;  // untimed, before each timed frame; may be empty
+    Goal goal;
+    // What the turns are taken with: the bare frame unless given.
+    std::function<void()> baseline;
+    const char* baselineLabel = "bare loop";
+    Unit unit = Unit::none;  // for calibration scenes: what is priced
+};
+
+Scene scene(const char* label, Measure measure, std::function<void()> build,
+            std::function<void()> frame, Goal goal = {}, std::function<void()> prepare = {}) {
+    Scene made{label, measure, std::move(build), std::move(frame), std::move(prepare), goal, {}};
+    return made;
+}
+
+std::vector<Scene> sceneTable() {
+    const auto levelTwenty = [](int live, int inert) {
+        return [live, inert] { levelTwentyScene(live, inert); };
+    };
+    const Goal steady{0.0, 0.0, true};
+    const Goal none{0.0, 0.0, false};
+    std::vector<Scene> scenes{
+        scene(
+            "part: starfield only", Measure::frame, menuScene,
+            [] {
+                partFrame([] {
+                    application.background1.Draw(applicationRenderer);
+                    application.background2.Draw(applicationRenderer);
+                    application.background3.Draw(applicationRenderer);
+                });
+            },
+            steady),
+        scene(
+            "part: menu labels only", Measure::frame, menuScene, [] { partFrame(drawMainMenu); },
+            steady),
+        scene("frame: menu", Measure::frame, menuScene, menuFrame, {1.10, 0.0, true}),
+        scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {1.10, 0.0, true}),
+        scene("frame: level 20, 3 live + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
+              steadyFrame, {1.6, 0.0, true}),
+        scene("frame: level 20, 3 live explosions", Measure::frame, levelTwenty(3, 0), steadyFrame,
+              steady),
+        scene("frame: level 20, no explosions", Measure::frame, levelTwenty(0, 0), steadyFrame,
+              steady),
+        scene("frame: explosion created", Measure::frame, levelOneScene, steadyFrame, none,
+              prepareLastLetter),
+        scene("frame: key press", Measure::frame, keyPressScene, steadyFrame, none,
+              prepareKeyPress),
+        scene("frame: startGame, first", Measure::frame, menuScene, steadyFrame, none,
+              [] { prepareStartGame(true); }),
+        scene("frame: startGame, later", Measure::frame, menuScene, steadyFrame, none,
+              [] { prepareStartGame(false); }),
+        scene("update: menu", Measure::update, menuScene, menuUpdate, steady),
+        scene("update: level 1", Measure::update, levelOneScene, steadyUpdate, steady),
+        scene("update: level 20, 3 live + 20 inert explosions", Measure::update, levelTwenty(3, 20),
+              steadyUpdate, {0.0, 100.0, true}),
+        scene("update: level 20, 3 live explosions", Measure::update, levelTwenty(3, 0),
+              steadyUpdate, steady),
+    };
+    // The inert bursts priced directly: the busy scene with them, in turns with itself without.
+    Scene inert = scene(
+        "frame: level 20, + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
+        [] {
+            showInertBursts(true);
+            steadyFrame();
+        },
+        steady);
+    inert.baseline = [] {
+        showInertBursts(false);
+        steadyFrame();
+    };
+    inert.baselineLabel = "the same without them";
+    scenes.insert(scenes.begin() + 7, std::move(inert));
+
+    const auto calibration = [](const char* label, void (*draw)(), Unit unit) {
+        Scene made =
+            scene(label, Measure::calibration, calibrationScene, [draw] { partFrame(draw); });
+        made.unit = unit;
+        return made;
+    };
+    scenes.push_back(
+        calibration("price: 200 small copies, one texture", copiesOfOneTexture, Unit::drawCall));
+    scenes.push_back(calibration("price: 200 small copies, each of its own texture",
+                                 copiesOfManyTextures, Unit::textureSwitch));
+    scenes.push_back(calibration("price: 200 small fills", smallFills, Unit::drawCall));
+    scenes.push_back(calibration("price: 8 blended copies of 480 x 270", largeBlendedCopies,
+                                 Unit::blendedPixel));
+    scenes.push_back(calibration("price: 8 fills of 480 x 270", largeFills, Unit::filledPixel));
+    return scenes;
+}
+
+// ---- Paired measurement ----
 
 double processCpuSeconds() {
     timespec now{};
@@ -127,332 +409,141 @@ double processCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Heap allocations, and CPU time of the whole process including the GL driver's own threads,
-// over the measured part of the frames. On a shared machine the wall clock swings with whatever
-// else runs; the CPU time the frames asked for swings much less.
-struct Meter {
-    std::uint64_t allocations = 0;
-    double cpuSeconds = 0.0;
-    std::uint64_t startAllocations = 0;
-    double startCpu = 0.0;
-
-    void start() {
-        startAllocations = heapAllocationCount();
-        startCpu = processCpuSeconds();
-    }
-    void stop() {
-        cpuSeconds += processCpuSeconds() - startCpu;
-        allocations += heapAllocationCount() - startAllocations;
-    }
-    void report(benchmark::State& state) const {
-        const auto frames = static_cast<double>(state.iterations());
-        state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
-        state.counters["cpu us/frame"] = cpuSeconds * 1e6 / frames;
-    }
-};
-
-// Times frames that clear the screen, draw what `draw` draws and present.
-template <typename Draw>
-void timeFrames(benchmark::State& state, Draw draw) {
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(applicationRenderer);
-        draw();
-        SDL_RenderPresent(applicationRenderer);
-    }
-    meter.stop();
-    meter.report(state);
-}
-
-void bareLoop(benchmark::State& state) {
-    timeFrames(state, [] {});
-}
-
-// Pieces of the menu frame on their own, to see where its cost over the bare loop goes.
-void starfieldOnly(benchmark::State& state) {
-    menuScene();
-    timeFrames(state, [] {
-        application.background1.Draw(applicationRenderer);
-        application.background2.Draw(applicationRenderer);
-        application.background3.Draw(applicationRenderer);
-    });
-}
-
-void menuLabelsOnly(benchmark::State& state) {
-    menuScene();
-    timeFrames(state, drawMainMenu);
-}
-
-// The menu keeps its real pace: its stars fall and wrap forever without changing the scene.
-void menuFrame(benchmark::State& state) {
-    menuScene();
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        frameAt(clockNow + 16);
-    }
-    meter.stop();
-    meter.report(state);
-}
-
-void menuUpdate(benchmark::State& state) {
-    menuScene();
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        clockNow += 16;
-        application.Advance(clockNow);
-    }
-    meter.stop();
-    meter.report(state);
-}
-
-void steadyFrame(benchmark::State& state, const std::function<void()>& scene) {
-    scene();
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        application.Frame(clockNow);
-    }
-    meter.stop();
-    meter.report(state);
-}
-
-void steadyUpdate(benchmark::State& state, const std::function<void()>& scene) {
-    scene();
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        application.Advance(clockNow);
-    }
-    meter.stop();
-    meter.report(state);
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The frame in which the last letter of a word arrives: the asteroid bursts into 3,500
-// particles, the score and the typed word are rendered again, and the burst is drawn.
-void explosionFrame(benchmark::State& state) {
-    levelOneScene();
-    Meter meter;
-    for (auto _ : state) {
-        auto asteroid = NewAsteroid(900.0f, 400.0f, currentGame->asteroidVelocity, 1);
-        currentGame->asteroids.push_back(asteroid);
-        currentAsteroid = asteroid;
-        asteroid->Target();
-        currentWord = asteroid->Word().substr(0, asteroid->Word().size() - 1);
-        updateCurrentWordTexture();
-        pushKey(static_cast<SDL_Keycode>(asteroid->Word().back()));
-
-        meter.start();
-        const auto start = std::chrono::steady_clock::now();
-        application.Frame(clockNow);
-        state.SetIterationTime(secondsSince(start));
-        meter.stop();
-
-        if (asteroid->IsAlive() || !asteroid->explosion) {
-            state.SkipWithError("the last letter did not destroy the asteroid");
-            break;
-        }
-        currentGame->asteroids.pop_back();
+struct Result {
+    bool ran = false;
+    std::vector<double> ratios;  // scene time / baseline time, one per pair
+    double sceneMicroseconds = 0.0;
+    double baselineMicroseconds = 0.0;
+    double cpuRatio = 0.0;
+    double allocationsPerFrame = 0.0;  // the most any pair saw
+    int framesPerHalf = 0;
+    RenderCounts counts;  // of one scene frame
+    double ratio() const { return median(ratios); }
+    double lowerQuartile() const { return quantile(ratios, 0.25); }
+    double upperQuartile() const { return quantile(ratios, 0.75); }
+    // Whether the middle half of the ratios lies within 3 % of their median.
+    bool steady() const {
+        const double m = ratio();
+        return m > 0.0 && lowerQuartile() >= 0.97 * m && upperQuartile() <= 1.03 * m;
     }
-    meter.report(state);
+};
+
+struct Half {
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+    std::uint64_t allocations = 0;
+};
+
+Half timeHalf(int frames, const std::function<void()>& frame,
+              const std::function<void()>& prepare) {
+    Half half;
+    for (int i = 0; i < frames; ++i) {
+        if (prepare) {
+            prepare();
+        }
+        const std::uint64_t allocations = heapAllocationCount();
+        const double cpu = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        half.seconds += secondsSince(start);
+        half.cpuSeconds += processCpuSeconds() - cpu;
+        half.allocations += heapAllocationCount() - allocations;
+    }
+    return half;
 }
 
-// A letter that extends the typed word, then a Backspace that takes it back: each re-renders the
-// typed word and writes its log line.
-void keyPressFrame(benchmark::State& state) {
-    levelOneScene();
-    const std::string word = currentGame->asteroids.front()->Word();
-    pushKey(static_cast<SDL_Keycode>(word[0]));
-    application.Frame(clockNow);
-    if (currentWord.size() != 1) {
-        state.SkipWithError("the first letter did not pick a target");
-        return;
-    }
-    bool extend = true;
-    Meter meter;
-    meter.start();
-    for (auto _ : state) {
-        pushKey(extend ? static_cast<SDL_Keycode>(word[1]) : SDLK_BACKSPACE);
-        extend = !extend;
-        application.Frame(clockNow);
-    }
-    meter.stop();
-    meter.report(state);
-}
+int pairsPerRound = 21;
+double secondsPerScene = 20.0;
 
-// The frame in which Return on "New Game" starts a game: the very first one opens the fonts
-// and loads the images, a later one only resets and re-renders.
-void startGameFrame(benchmark::State& state, bool first) {
-    menuScene();
-    Meter meter;
-    for (auto _ : state) {
-        if (first) {
-            resetTypingState();
-            resetSessionState();
-            resetHudState();
-            asteroidTexture.reset();
+// Bare frame and scene frame in turns, `frames` of each per pair, until the middle half of the
+// ratios lies within 3 % of their median. A pair whose halves are short swings with every
+// hiccup of the machine, so when a round of pairs is not steady the next one doubles the frames
+// per half; the figures are those of the last round.
+Result measurePaired(const Scene& scene) {
+    const std::function<void()> baseline = scene.baseline ? scene.baseline : bareFrame;
+    scene.build();
+    // Warm-up: caches, the driver's shader variants and texture uploads.
+    timeHalf(5, baseline, {});
+    timeHalf(5, scene.frame, scene.prepare);
+
+    // Enough frames for a half to take about 20 ms.
+    const Half probe = timeHalf(3, scene.frame, scene.prepare);
+    int frames = std::max(1, static_cast<int>(0.020 / std::max(probe.seconds / 3.0, 1e-6)));
+    Result result;
+    const auto start = std::chrono::steady_clock::now();
+    while (true) {
+        result = Result{};
+        result.ran = true;
+        result.framesPerHalf = frames;
+        std::vector<double> sceneTimes;
+        std::vector<double> baselineTimes;
+        double sceneCpu = 0.0;
+        double baselineCpu = 0.0;
+        for (int pair = 0; pair < pairsPerRound; ++pair) {
+            const Half bare = timeHalf(frames, baseline, {});
+            const Half measured = timeHalf(frames, scene.frame, scene.prepare);
+            result.ratios.push_back(measured.seconds / bare.seconds);
+            sceneTimes.push_back(measured.seconds * 1e6 / frames);
+            baselineTimes.push_back(bare.seconds * 1e6 / frames);
+            sceneCpu += measured.cpuSeconds;
+            baselineCpu += bare.cpuSeconds;
+            result.allocationsPerFrame = std::max(
+                result.allocationsPerFrame, static_cast<double>(measured.allocations) / frames);
         }
-        mainMenu = true;
-        gameOver = false;
-        pushKey(SDLK_RETURN);
-
-        meter.start();
-        const auto start = std::chrono::steady_clock::now();
-        application.Frame(clockNow);
-        state.SetIterationTime(secondsSince(start));
-        meter.stop();
-
-        if (mainMenu || !currentGame) {
-            state.SkipWithError("Return did not start a game");
+        result.sceneMicroseconds = median(sceneTimes);
+        result.baselineMicroseconds = median(baselineTimes);
+        result.cpuRatio = baselineCpu > 0.0 ? sceneCpu / baselineCpu : 0.0;
+        if (result.steady() || secondsSince(start) > secondsPerScene) {
             break;
         }
+        frames *= 2;
     }
-    meter.report(state);
+    if (scene.prepare) {
+        scene.prepare();
+    }
+    startCounting();
+    scene.frame();
+    result.counts = stopCounting();
+    return result;
+}
+
+std::vector<Scene> scenes;
+std::vector<Result> results;
+
+void runScene(benchmark::State& state, std::size_t index) {
+    for (auto _ : state) {
+        try {
+            results[index] = measurePaired(scenes[index]);
+        } catch (const FatalError& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        const Result& result = results[index];
+        state.SetIterationTime(result.sceneMicroseconds / 1e6);
+        state.counters["ratio"] = result.ratio();
+        state.counters["q1"] = result.lowerQuartile();
+        state.counters["q3"] = result.upperQuartile();
+        state.counters["pairs"] = static_cast<double>(result.ratios.size());
+        state.counters["frames/half"] = result.framesPerHalf;
+    }
 }
 
 void registerBenchmarks() {
-    // Frames timed by the wall clock, and frames whose benchmark times only the part that counts.
-    const auto wallClock = [](benchmark::internal::Benchmark* scene, int iterations) {
-        scene->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMicrosecond);
-    };
-    const auto manualClock = [](benchmark::internal::Benchmark* scene, int iterations) {
-        scene->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    };
-    const auto levelTwenty = [](int live, int inert) {
-        return [live, inert] { levelTwentyScene(live, inert); };
-    };
-    using Scene = std::function<void()>;
-
-    wallClock(benchmark::RegisterBenchmark("bare loop", bareLoop), 300);
-    wallClock(benchmark::RegisterBenchmark("part: starfield only", starfieldOnly), 300);
-    wallClock(benchmark::RegisterBenchmark("part: menu labels only", menuLabelsOnly), 300);
-    wallClock(benchmark::RegisterBenchmark("frame: menu", menuFrame), 300);
-    wallClock(benchmark::RegisterBenchmark("frame: level 1", steadyFrame, Scene(levelOneScene)),
-              300);
-    wallClock(benchmark::RegisterBenchmark("frame: level 20, 3 live + 20 inert explosions",
-                                           steadyFrame, Scene(levelTwenty(3, 20))),
-              100);
-    wallClock(benchmark::RegisterBenchmark("frame: level 20, 3 live explosions", steadyFrame,
-                                           Scene(levelTwenty(3, 0))),
-              100);
-    wallClock(benchmark::RegisterBenchmark("frame: level 20, 20 inert explosions", steadyFrame,
-                                           Scene(levelTwenty(0, 20))),
-              200);
-    wallClock(benchmark::RegisterBenchmark("frame: level 20, no explosions", steadyFrame,
-                                           Scene(levelTwenty(0, 0))),
-              200);
-    manualClock(benchmark::RegisterBenchmark("frame: explosion created", explosionFrame), 40);
-    wallClock(benchmark::RegisterBenchmark("frame: key press", keyPressFrame), 200);
-    manualClock(benchmark::RegisterBenchmark("frame: startGame, first", startGameFrame, true), 10);
-    manualClock(benchmark::RegisterBenchmark("frame: startGame, later", startGameFrame, false), 40);
-    wallClock(benchmark::RegisterBenchmark("update: menu", menuUpdate), 5000);
-    wallClock(benchmark::RegisterBenchmark("update: level 1", steadyUpdate, Scene(levelOneScene)),
-              5000);
-    wallClock(benchmark::RegisterBenchmark("update: level 20, 3 live + 20 inert explosions",
-                                           steadyUpdate, Scene(levelTwenty(3, 20))),
-              2000);
-    wallClock(benchmark::RegisterBenchmark("update: level 20, 3 live explosions", steadyUpdate,
-                                           Scene(levelTwenty(3, 0))),
-              2000);
+    scenes = sceneTable();
+    results.assign(scenes.size(), Result{});
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        benchmark::RegisterBenchmark(scenes[i].label, runScene, i)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
 }
 
 // ---- The report ----
-
-struct Figures {
-    std::vector<double> repetitionTimes;  // microseconds per frame, one per repetition
-    double medianTime = -1.0;             // the library's median over repetitions, if any
-    double allocationsPerFrame = 0.0;     // the most any repetition saw
-    std::vector<double> cpuTimes;         // process CPU microseconds per frame, per repetition
-};
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    using benchmark::ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            Figures& figures = figures_[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration) {
-                figures.repetitionTimes.push_back(run.GetAdjustedRealTime());
-                const auto counter = run.counters.find("allocs/frame");
-                if (counter != run.counters.end()) {
-                    figures.allocationsPerFrame =
-                        std::max(figures.allocationsPerFrame, counter->second.value);
-                }
-                const auto cpu = run.counters.find("cpu us/frame");
-                if (cpu != run.counters.end()) {
-                    figures.cpuTimes.push_back(cpu->second.value);
-                }
-            } else if (run.aggregate_name == "median") {
-                figures.medianTime = run.GetAdjustedRealTime();
-            }
-        }
-        // Only the summaries are shown when there are any; every repetition is collected above.
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) {
-                shown.push_back(run);
-            }
-        }
-        if (!shown.empty()) {
-            benchmark::ConsoleReporter::ReportRuns(shown);
-        }
-    }
-
-    // Median microseconds per frame; negative when the benchmark did not run.
-    double time(const std::string& name) const {
-        const auto found = figures_.find(name);
-        if (found == figures_.end()) {
-            return -1.0;
-        }
-        if (found->second.medianTime >= 0.0) {
-            return found->second.medianTime;
-        }
-        return found->second.repetitionTimes.empty() ? -1.0 : median(found->second.repetitionTimes);
-    }
-    // Median process CPU microseconds per frame; negative when the benchmark did not run.
-    double cpuTime(const std::string& name) const {
-        const auto found = figures_.find(name);
-        return found == figures_.end() || found->second.cpuTimes.empty()
-                   ? -1.0
-                   : median(found->second.cpuTimes);
-    }
-    double allocations(const std::string& name) const {
-        const auto found = figures_.find(name);
-        return found == figures_.end() ? 0.0 : found->second.allocationsPerFrame;
-    }
-    std::size_t repetitions(const std::string& name) const {
-        const auto found = figures_.find(name);
-        return found == figures_.end() ? 0 : found->second.repetitionTimes.size();
-    }
-
-private:
-    std::map<std::string, Figures> figures_;
-};
-
-struct Goal {
-    std::string text;
-    bool met;
-};
 
 // The machine is shared: how busy it was tells how far the wall-clock figures can be trusted.
 std::string loadAverage() {
@@ -464,79 +555,184 @@ std::string loadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-void printTable(std::FILE* out, const CollectingReporter& results,
-                const std::vector<ProgramFigures>& startup) {
-    const double bare = results.time("bare loop");
-    const double bareCpu = results.cpuTime("bare loop");
-    std::fprintf(out,
-                 "\nFrame costs on this renderer, medians of %zu repetitions, as ratios to the "
-                 "bare clear-and-present loop\n(wall: real time per frame; cpu: CPU time of "
-                 "the whole process per frame, GL driver threads included)\n\n",
-                 results.repetitions("bare loop"));
-    std::fprintf(out, "| %-48s | %8s | %6s | %8s | %6s | %6s | %-26s |\n", "scene", "wall us",
-                 "ratio", "cpu us", "ratio", "allocs", "goal (judged on wall ratio)");
-    std::fprintf(out, "|%s|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
-                 std::string(10, '-').c_str(), std::string(8, '-').c_str(),
-                 std::string(10, '-').c_str(), std::string(8, '-').c_str(),
-                 std::string(8, '-').c_str(), std::string(28, '-').c_str());
+std::string goalText(const Goal& goal) {
+    std::string text;
+    char buffer[64];
+    if (goal.ratioAtMost > 0.0) {
+        std::snprintf(buffer, sizeof buffer, "<= %.2f", goal.ratioAtMost);
+        text = buffer;
+    }
+    if (goal.microsecondsBelow > 0.0) {
+        std::snprintf(buffer, sizeof buffer, "< %.0f us", goal.microsecondsBelow);
+        text = buffer;
+    }
+    if (goal.noAllocation) {
+        text += text.empty() ? "0 allocs" : ", 0 allocs";
+    }
+    return text;
+}
 
-    const auto row = [&](const std::string& name, const Goal& goal) {
-        const double time = results.time(name);
-        if (time < 0.0) {
-            std::fprintf(out, "| %-48s | %8s | %6s | %8s | %6s | %6s | %-26s |\n", name.c_str(),
-                         "-", "-", "-", "-", "-", "not run");
-            return;
+bool goalMet(const Goal& goal, const Result& result) {
+    return (goal.ratioAtMost <= 0.0 || result.ratio() <= goal.ratioAtMost) &&
+           (goal.microsecondsBelow <= 0.0 || result.sceneMicroseconds < goal.microsecondsBelow) &&
+           (!goal.noAllocation || result.allocationsPerFrame == 0.0);
+}
+
+// The price of one unit of each kind of work, in microseconds, from the calibration scenes: the
+// scene's extra time over its bare frame, less what its other work costs, over its units.
+struct Prices {
+    double drawCall = 0.0;
+    double textureSwitch = 0.0;
+    double blendedPixel = 0.0;
+    double filledPixel = 0.0;
+    double of(const RenderCounts& counts) const {
+        return drawCall * static_cast<double>(counts.drawCalls) +
+               textureSwitch * static_cast<double>(counts.textureSwitches) +
+               blendedPixel *
+                   static_cast<double>(counts.blendedPixels + counts.opaqueCopiedPixels) +
+               filledPixel * static_cast<double>(counts.filledPixels);
+    }
+};
+
+double extraMicroseconds(const Result& result) {
+    return (result.ratio() - 1.0) * result.baselineMicroseconds;
+}
+
+// The calibration scenes in table order: the draw-call price first, so the others can take it
+// off.
+Prices measuredPrices() {
+    Prices prices;
+    std::vector<double> callPrices;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Scene& scene = scenes[i];
+        const Result& result = results[i];
+        if (scene.measure != Measure::calibration || !result.ran) {
+            continue;
         }
-        std::string verdict = goal.text;
-        if (!goal.text.empty()) {
-            verdict += goal.met ? ": met" : ": NOT met";
+        const double extra = extraMicroseconds(result);
+        const RenderCounts& c = result.counts;
+        switch (scene.unit) {
+            case Unit::drawCall:
+                callPrices.push_back(extra / static_cast<double>(c.drawCalls));
+                prices.drawCall = median(callPrices);
+                break;
+            case Unit::textureSwitch:
+                prices.textureSwitch =
+                    (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
+                    static_cast<double>(c.textureSwitches);
+                break;
+            case Unit::blendedPixel:
+                prices.blendedPixel = (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
+                                      static_cast<double>(c.blendedPixels);
+                break;
+            case Unit::filledPixel:
+                prices.filledPixel = (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
+                                     static_cast<double>(c.filledPixels);
+                break;
+            case Unit::none:
+                break;
         }
-        const double cpu = results.cpuTime(name);
-        std::fprintf(out, "| %-48s | %8.1f | %6.3f | %8.1f | %6.3f | %6.2f | %-26s |\n",
-                     name.c_str(), time, bare > 0.0 ? time / bare : 0.0, cpu,
-                     bareCpu > 0.0 ? cpu / bareCpu : 0.0, results.allocations(name),
-                     verdict.c_str());
-    };
-    const auto ratio = [&](const std::string& name) { return results.time(name) / bare; };
-    const auto noAllocation = [&](const std::string& name) {
-        return results.allocations(name) == 0.0;
-    };
+    }
+    return prices;
+}
 
-    row("bare loop", {"", true});
-    row("part: starfield only", {"", true});
-    row("part: menu labels only", {"", true});
-    row("frame: menu",
-        {"<= 1.10, 0 allocs", ratio("frame: menu") <= 1.10 && noAllocation("frame: menu")});
-    row("frame: level 1",
-        {"<= 1.10, 0 allocs", ratio("frame: level 1") <= 1.10 && noAllocation("frame: level 1")});
-    const std::string busy = "frame: level 20, 3 live + 20 inert explosions";
-    row(busy, {"<= 1.5, 0 allocs", ratio(busy) <= 1.5 && noAllocation(busy)});
-    row("frame: level 20, 3 live explosions", {"", true});
-    row("frame: level 20, 20 inert explosions", {"", true});
-    row("frame: level 20, no explosions", {"", true});
-    row("frame: explosion created", {"", true});
-    row("frame: key press", {"", true});
-    row("frame: startGame, first", {"", true});
-    row("frame: startGame, later", {"", true});
-    row("update: menu", {"0 allocs", noAllocation("update: menu")});
-    row("update: level 1", {"0 allocs", noAllocation("update: level 1")});
-    const std::string busyUpdate = "update: level 20, 3 live + 20 inert explosions";
-    row(busyUpdate,
-        {"< 100 us, 0 allocs", results.time(busyUpdate) < 100.0 && noAllocation(busyUpdate)});
-    row("update: level 20, 3 live explosions", {"", true});
+void printRule(std::FILE* out, const std::vector<int>& widths) {
+    std::fputc('|', out);
+    for (const int width : widths) {
+        std::fprintf(out, "%s|", std::string(static_cast<std::size_t>(width) + 2, '-').c_str());
+    }
+    std::fputc('\n', out);
+}
 
-    // Twenty inert explosions against none, with and without drawing.
-    const double inertUpdate =
-        results.time(busyUpdate) - results.time("update: level 20, 3 live explosions");
-    const double inertFrame =
-        results.time(busy) - results.time("frame: level 20, 3 live explosions");
-    const double inertAlone = results.time("frame: level 20, 20 inert explosions") -
-                              results.time("frame: level 20, no explosions");
+void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
     std::fprintf(out,
-                 "\n20 inert explosions cost: %+.2f us in update alone, %+.1f us (%+.2f%% of the "
-                 "bare frame) in the busy frame, %+.1f us (%+.2f%%) in a frame without live ones\n",
-                 inertUpdate, inertFrame, 100.0 * inertFrame / bare, inertAlone,
-                 100.0 * inertAlone / bare);
+                 "\nFrames taken in turns with a baseline frame (the bare clear-and-present loop "
+                 "unless named): the\nfigure is the median of the per-pair ratios, q1 and q3 "
+                 "their quartiles; steady means both quartiles lie\nwithin 3 %% of the median. "
+                 "Update rows give microseconds (no drawing, so no ratio to judge).\n\n");
+    std::fprintf(out, "| %-46s | %6s | %6s | %6s | %-6s | %5s | %6s | %6s | %6s | %-26s |\n",
+                 "scene", "ratio", "q1", "q3", "steady", "pairs", "frames", "cpu", "allocs",
+                 "goal");
+    printRule(out, {46, 6, 6, 6, 6, 5, 6, 6, 6, 26});
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Scene& scene = scenes[i];
+        const Result& result = results[i];
+        if (scene.measure == Measure::calibration) {
+            continue;
+        }
+        std::string verdict = goalText(scene.goal);
+        if (!result.ran) {
+            std::fprintf(out,
+                         "| %-46s | %6s | %6s | %6s | %-6s | %5s | %6s | %6s | %6s | %-26s |\n",
+                         scene.label, "-", "-", "-", "-", "-", "-", "-", "-", "not run");
+            continue;
+        }
+        if (!verdict.empty()) {
+            verdict += goalMet(scene.goal, result) ? ": met" : ": NOT met";
+        }
+        if (scene.measure == Measure::update) {
+            std::fprintf(out,
+                         "| %-46s | %4.1fus | %6s | %6s | %-6s | %5zu | %6d | %6s | %6.2f | %-26s "
+                         "|\n",
+                         scene.label, result.sceneMicroseconds, "", "", "", result.ratios.size(),
+                         result.framesPerHalf, "", result.allocationsPerFrame, verdict.c_str());
+            continue;
+        }
+        std::string label = scene.label;
+        if (scene.baseline) {
+            label += std::string(" (vs ") + scene.baselineLabel + ")";
+        }
+        std::fprintf(out,
+                     "| %-46s | %6.3f | %6.3f | %6.3f | %-6s | %5zu | %6d | %6.3f | %6.2f | %-26s "
+                     "|\n",
+                     label.c_str(), result.ratio(), result.lowerQuartile(), result.upperQuartile(),
+                     result.steady() ? "yes" : "NO", result.ratios.size(), result.framesPerHalf,
+                     result.cpuRatio, result.allocationsPerFrame, verdict.c_str());
+    }
+
+    // Prices, then what each scene's frame asks for and what that should cost.
+    const Prices prices = measuredPrices();
+    std::fprintf(out,
+                 "\nPrices on this renderer, from the calibration scenes (extra time over the "
+                 "bare frame, per unit):\n");
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        if (scenes[i].measure == Measure::calibration && results[i].ran) {
+            std::fprintf(out, "  %-46s ratio %6.3f (q1 %6.3f, q3 %6.3f), +%.1f us a frame\n",
+                         scenes[i].label, results[i].ratio(), results[i].lowerQuartile(),
+                         results[i].upperQuartile(), extraMicroseconds(results[i]));
+        }
+    }
+    std::fprintf(out,
+                 "  draw call %.2f us, texture switch %.2f us, blended or copied pixel %.2f ns, "
+                 "filled pixel %.2f ns\n",
+                 prices.drawCall, prices.textureSwitch, prices.blendedPixel * 1e3,
+                 prices.filledPixel * 1e3);
+
+    std::fprintf(out,
+                 "\nWhere the time goes: per frame, what the scene draws (counted by wrappers "
+                 "around the SDL calls)\nand what the prices above make of it, against the "
+                 "extra time measured over the bare frame.\n\n");
+    std::fprintf(out, "| %-46s | %5s | %8s | %9s | %9s | %9s | %8s | %9s | %9s |\n", "scene",
+                 "draws", "switches", "blended", "copied", "filled", "uploaded", "priced us",
+                 "extra us");
+    printRule(out, {46, 5, 8, 9, 9, 9, 8, 9, 9});
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Scene& scene = scenes[i];
+        const Result& result = results[i];
+        if (scene.measure == Measure::update || !result.ran) {
+            continue;
+        }
+        const RenderCounts& c = result.counts;
+        std::fprintf(out,
+                     "| %-46s | %5llu | %8llu | %9llu | %9llu | %9llu | %8llu | %9.1f | %9.1f |\n",
+                     scene.label, static_cast<unsigned long long>(c.drawCalls),
+                     static_cast<unsigned long long>(c.textureSwitches),
+                     static_cast<unsigned long long>(c.blendedPixels),
+                     static_cast<unsigned long long>(c.opaqueCopiedPixels),
+                     static_cast<unsigned long long>(c.filledPixels),
+                     static_cast<unsigned long long>(c.uploadedPixels), prices.of(c),
+                     extraMicroseconds(result));
+    }
 
     if (startup.empty()) {
         return;
@@ -547,10 +743,7 @@ void printTable(std::FILE* out, const CollectingReporter& results,
                  "runs as child processes on the same display\n\n");
     std::fprintf(out, "| %-40s | %4s | %14s | %7s | %9s | %10s |\n", "program", "runs",
                  "first frame ms", "ratio", "VmHWM MB", "difference");
-    std::fprintf(out, "|%s|%s|%s|%s|%s|%s|\n", std::string(42, '-').c_str(),
-                 std::string(6, '-').c_str(), std::string(16, '-').c_str(),
-                 std::string(9, '-').c_str(), std::string(11, '-').c_str(),
-                 std::string(12, '-').c_str());
+    printRule(out, {40, 4, 14, 7, 9, 10});
     for (const ProgramFigures& program : startup) {
         std::fprintf(
             out, "| %-40s | %4d | %14.1f | %7.3f | %9.1f | %+10.1f |\n", program.name.c_str(),
@@ -575,50 +768,9 @@ void printTable(std::FILE* out, const CollectingReporter& results,
     }
 }
 
-// ---- The display, as the game opens it ----
-
-struct Display {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-};
-
-Display openDisplay() {
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
-             SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
-    Display display;
-    display.window =
-        SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         ScreenWidth, ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (display.window == nullptr) {
-        return display;
-    }
-    display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
-    if (display.renderer != nullptr) {
-        prepareRenderer(display.renderer);
-        applicationRenderer = display.renderer;
-    }
-    return display;
-}
-
-void closeDisplay(Display& display) {
-    resetAllState();
-    applicationRenderer = nullptr;
-    if (display.renderer != nullptr) {
-        SDL_DestroyRenderer(display.renderer);
-    }
-    if (display.window != nullptr) {
-        SDL_DestroyWindow(display.window);
-    }
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
-}
-
-void describeRenderer(std::FILE* out, const Display& display) {
+void describeRenderer(std::FILE* out, SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(display.renderer, &info);
+    SDL_GetRendererInfo(renderer, &info);
     using GetString = const unsigned char* (*)(unsigned int);
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const char* glRenderer = nullptr;
@@ -629,12 +781,141 @@ void describeRenderer(std::FILE* out, const Display& display) {
     }
     int width = 0;
     int height = 0;
-    SDL_GetRendererOutputSize(display.renderer, &width, &height);
+    SDL_GetRendererOutputSize(renderer, &width, &height);
     std::fprintf(
         out, "SDL renderer: %s, output %d x %d%s%s%s%s\n", info.name, width, height,
         glRenderer != nullptr ? ", GL renderer: " : "", glRenderer != nullptr ? glRenderer : "",
         glVersion != nullptr ? ", GL version: " : "", glVersion != nullptr ? glVersion : "");
     std::fflush(out);
+}
+
+// ---- The same picture on this renderer ----
+
+std::vector<std::uint32_t> readScreen() {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+    SDL_RenderReadPixels(applicationRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                         ScreenWidth * 4);
+    return pixels;
+}
+
+struct Difference {
+    int pixels = 0;
+    int largestChannel = 0;
+};
+
+// Draws the picture both ways over the same backdrop and compares the colour channels.
+template <typename Fast, typename Plain>
+Difference compareDrawings(Fast fast, Plain plain) {
+    const auto backdrop = [] {
+        SDL_SetRenderDrawColor(applicationRenderer, 10, 20, 30, 255);
+        SDL_RenderClear(applicationRenderer);
+        for (int i = 0; i < 96; ++i) {
+            SDL_SetRenderDrawColor(applicationRenderer, static_cast<std::uint8_t>(i * 37),
+                                   static_cast<std::uint8_t>(255 - i * 11), 120, 255);
+            const SDL_Rect stripe{i * 20, 0, 7, ScreenHeight};
+            SDL_RenderFillRect(applicationRenderer, &stripe);
+        }
+    };
+    backdrop();
+    fast();
+    const std::vector<std::uint32_t> drawn = readScreen();
+    backdrop();
+    plain();
+    const std::vector<std::uint32_t> expected = readScreen();
+    SDL_RenderPresent(applicationRenderer);
+    Difference difference;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if ((drawn[i] & 0xFFFFFFu) == (expected[i] & 0xFFFFFFu)) {
+            continue;
+        }
+        difference.pixels += 1;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((drawn[i] >> shift) & 0xFFu);
+            const int b = static_cast<int>((expected[i] >> shift) & 0xFFu);
+            difference.largestChannel = std::max(difference.largestChannel, std::abs(a - b));
+        }
+    }
+    return difference;
+}
+
+// The labels as drawn before they were painted into one texture: two fills and the text,
+// rendered now in the colour of `targeted`, blended over them.
+void drawLabelsPlainly() {
+    for (const auto& asteroid : currentGame->asteroids) {
+        const SDL_Rect image{static_cast<int>(asteroid->x), static_cast<int>(asteroid->y), 64, 64};
+        SDL_RenderCopy(applicationRenderer, asteroidTexture.get(), nullptr, &image);
+        const SDL_Color color =
+            asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
+        TexturePtr text;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        renderText(asteroidFont.get(), asteroid->word, color, applicationRenderer, text, width,
+                   height);
+        const int textX = image.x + 64 + asteroidWordMargin;
+        const int textY = image.y + 32 - height / 2;
+        const SDL_Rect frame{textX - 2, textY - 2, width + 4, height + 4};
+        SDL_SetRenderDrawColor(applicationRenderer, color.r, color.g, color.b, 255);
+        SDL_RenderFillRect(applicationRenderer, &frame);
+        const SDL_Rect background{textX - 1, textY - 1, width + 2, height + 2};
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
+        SDL_RenderFillRect(applicationRenderer, &background);
+        const SDL_Rect area{textX, textY, width, height};
+        SDL_RenderCopy(applicationRenderer, text.get(), nullptr, &area);
+    }
+}
+
+// Whether the cheaper drawings give the old picture on this (accelerated) renderer too.
+void compareOnThisRenderer(std::FILE* out) {
+    levelTwentyScene(0, 0);
+    currentGame->asteroids.front()->Target();
+    const Difference labels = compareDrawings(
+        [] {
+            for (const auto& asteroid : currentGame->asteroids) {
+                asteroid->Draw(applicationRenderer);
+            }
+        },
+        drawLabelsPlainly);
+    menuScene();
+    const Difference menu = compareDrawings(drawMainMenu, [] {
+        std::optional<Text>* texts[] = {&menuLogo, &menuItemStart, &menuItemQuit};
+        SDL_Rect inks[3];
+        for (int i = 0; i < 3; ++i) {
+            inks[i] = (*texts[i])->ink;
+            (*texts[i])->ink = SDL_Rect{};
+        }
+        drawMainMenu();
+        for (int i = 0; i < 3; ++i) {
+            (*texts[i])->ink = inks[i];
+        }
+    });
+    std::fprintf(out,
+                 "on this renderer, against the old drawing: 24 painted labels differ in %d "
+                 "pixels (largest channel difference %d), the menu's labels copied by their ink "
+                 "in %d (largest %d)\n",
+                 labels.pixels, labels.largestChannel, menu.pixels, menu.largestChannel);
+    std::fflush(out);
+}
+
+// What is held still so that two halves of a pair differ only by the scene: llvmpipe draws in
+// the calling thread (no hand-off to rasterizer threads that the scheduler may place anywhere),
+// and the whole process stays on one CPU. Both can be overridden from the environment
+// (LP_NUM_THREADS, BENCH_CPU=-1 to leave the affinity alone).
+std::string pinForSteadyFigures() {
+    setenv("LP_NUM_THREADS", "0", 0);
+    const char* cpuText = std::getenv("BENCH_CPU");
+    const int cpu = cpuText != nullptr ? std::atoi(cpuText) : 1;
+    std::string pinned = std::string("LP_NUM_THREADS=") + std::getenv("LP_NUM_THREADS");
+    if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (sched_setaffinity(0, sizeof set, &set) == 0) {
+            pinned += ", bench on CPU " + std::to_string(cpu);
+        } else {
+            pinned += ", CPU affinity not set";
+        }
+    }
+    return pinned;
 }
 
 }  // namespace
@@ -643,18 +924,16 @@ void describeRenderer(std::FILE* out, const Display& display) {
 int main(int argc, char** argv) {
     using namespace meteorkeys::bench;
 
-    // Defaults that the command line can override: five repetitions, taken in shuffled order so
-    // that a slow patch of a shared machine does not fall on one scene only.
     std::vector<char*> arguments{argv[0]};
-    std::string repetitionsFlag = "--benchmark_repetitions=5";
-    std::string interleavingFlag = "--benchmark_enable_random_interleaving=true";
-    arguments.push_back(repetitionsFlag.data());
-    arguments.push_back(interleavingFlag.data());
     int startupRuns = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--startup_runs=", 0) == 0) {
             startupRuns = std::atoi(argument.c_str() + 15);
+        } else if (argument.rfind("--pairs=", 0) == 0) {
+            pairsPerRound = std::max(4, std::atoi(argument.c_str() + 8));
+        } else if (argument.rfind("--seconds_per_scene=", 0) == 0) {
+            secondsPerScene = std::atof(argument.c_str() + 20);
         } else {
             arguments.push_back(argv[i]);
         }
@@ -672,6 +951,7 @@ int main(int argc, char** argv) {
     // The game writes a line per typed-word change; the report goes to the real standard output
     // and the game's lines to /dev/null.
     std::fflush(stdout);
+    std::cout.flush();
     const int reportDescriptor = dup(STDOUT_FILENO);
     const int devNull = open("/dev/null", O_WRONLY);
     if (reportDescriptor < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
@@ -679,28 +959,37 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::FILE* out = fdopen(reportDescriptor, "w");
-    __gnu_cxx::stdio_filebuf<char> reportBuffer(out, std::ios::out);
-    std::ostream report(&reportBuffer);
-
-    Display display = openDisplay();
-    if (display.renderer == nullptr) {
-        std::fprintf(stderr, "bench: no accelerated renderer: %s\n", SDL_GetError());
-        return 1;
-    }
-    describeRenderer(out, display);
-    const std::string loadBefore = loadAverage();
-
-    registerBenchmarks();
-    CollectingReporter reporter(isatty(reportDescriptor) != 0
-                                    ? benchmark::ConsoleReporter::OO_Defaults
-                                    : benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&report);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    report.flush();
-    closeDisplay(display);
+    // The library's own lines go to standard error, which is not redirected.
+    const std::string pinned = pinForSteadyFigures();
 
     std::vector<ProgramFigures> startup;
+    const std::string loadBefore = loadAverage();
+    {
+        std::optional<meteorkeys::Display> display;
+        try {
+            display.emplace();
+        } catch (const meteorkeys::FatalError& error) {
+            std::fprintf(stderr, "bench: %s\n", error.what());
+            return 1;
+        }
+        meteorkeys::applicationRenderer = display->renderer();
+        describeRenderer(out, display->renderer());
+        std::fprintf(out, "pinned: %s\n", pinned.c_str());
+        compareOnThisRenderer(out);
+
+        registerBenchmarks();
+        benchmark::ConsoleReporter reporter;
+        reporter.SetOutputStream(&std::cerr);
+        reporter.SetErrorStream(&std::cerr);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        // Everything that holds a texture lets go while the renderer still exists.
+        calibrationTextures.clear();
+        largeCalibrationTexture.reset();
+        inertAsteroids.clear();
+        meteorkeys::resetAllState();
+        meteorkeys::applicationRenderer = nullptr;
+    }
+
     if (startupRuns > 0) {
         const std::vector<StartupCase> cases{
             {"bare program (libraries + window)", METEORKEYS_BARE_BINARY, false},
@@ -711,7 +1000,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, "\nload average (1, 5, 15 min) before the benchmarks: %s, after: %s\n",
                  loadBefore.c_str(), loadAverage().c_str());
-    printTable(out, reporter, startup);
+    printTable(out, startup);
     std::fflush(out);
     benchmark::Shutdown();
     return 0;

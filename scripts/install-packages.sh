@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs, when any are missing.
 # Usage: install-packages.sh run|test|package
+# `run` is only what building and starting the game takes: neither GoogleTest nor Google
+# Benchmark, which only the tests and the benchmarks use.
 set -euo pipefail
 
 run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
 # The end-to-end tests run the real program under Xvfb on Mesa's OpenGL, with a window manager
-# for the desktop full-screen window, xdotool for key presses and ImageMagick for screenshots.
+# for the desktop full-screen window, xdotool for key presses and ImageMagick for screenshots;
+# the package test builds the .deb and has lintian check it.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
                imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils desktop-file-utils
-               appstream dpkg-dev file)
+               appstream dpkg-dev file lintian)
+# The Debian package: dpkg-shlibdeps (dpkg-dev, which uses file) finds its dependencies and
+# lintian checks it.
+package_packages=("${run_packages[@]}" dpkg-dev file lintian)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
-  test|package) wanted=("${test_packages[@]}") ;;
+  test) wanted=("${test_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
 

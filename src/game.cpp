@@ -41,6 +41,62 @@ std::string randomWord(std::int64_t level) {
 namespace {
 constexpr std::int32_t asteroidImageSize = 64;
 constexpr SDL_Color asteroidLabelBackground{0, 43, 54, 255};
+constexpr std::int32_t frameInset = asteroidWordPadding + asteroidWordBorder;
+
+bool sameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The frame and the background of a label whose text lies at `text`.
+void fillFrameAndBackground(SDL_Renderer* renderer, const SDL_Rect& text, SDL_Color frameColor) {
+    const SDL_Rect frame{text.x - frameInset, text.y - frameInset, text.w + 2 * frameInset,
+                         text.h + 2 * frameInset};
+    SDL_SetRenderDrawColor(renderer, frameColor.r, frameColor.g, frameColor.b, 255);
+    SDL_RenderFillRect(renderer, &frame);
+    const SDL_Rect background{text.x - asteroidWordPadding, text.y - asteroidWordPadding,
+                              text.w + 2 * asteroidWordPadding, text.h + 2 * asteroidWordPadding};
+    SDL_SetRenderDrawColor(renderer, asteroidLabelBackground.r, asteroidLabelBackground.g,
+                           asteroidLabelBackground.b, asteroidLabelBackground.a);
+    SDL_RenderFillRect(renderer, &background);
+}
+
+// The text painted over its background and inside its frame, the way a frame draws them, into
+// an opaque texture of the frame's size: drawing a label then takes one copy instead of two fills
+// and a blended copy. Null when the renderer cannot draw into a texture.
+TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, std::int32_t width,
+                      std::int32_t height, SDL_Color frameColor) {
+    TexturePtr label =
+        adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       width + 2 * frameInset, height + 2 * frameInset));
+    if (!label) {
+        return nullptr;
+    }
+    SDL_Texture* const screen = SDL_GetRenderTarget(renderer);
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    if (SDL_SetRenderTarget(renderer, label.get()) != 0) {
+        return nullptr;
+    }
+    const SDL_Rect textArea{frameInset, frameInset, width, height};
+    fillFrameAndBackground(renderer, textArea, frameColor);
+    const bool painted = SDL_RenderCopy(renderer, text, nullptr, &textArea) == 0;
+    SDL_SetRenderTarget(renderer, screen);
+    SDL_SetRenderDrawColor(renderer, r, g, b, a);
+    if (!painted) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(label.get(), SDL_BLENDMODE_NONE);
+    return label;
+}
+
+// Whether a label texture is the painted frame rather than bare text.
+bool isPaintedLabel(SDL_Texture* texture, std::int32_t textWidth, std::int32_t textHeight) {
+    int width = 0;
+    int height = 0;
+    return SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0 &&
+           width == textWidth + 2 * frameInset && height == textHeight + 2 * frameInset;
+}
 }  // namespace
 
 std::shared_ptr<Asteroid> NewAsteroid(float x, float y, float velocity, std::int64_t level) {
@@ -66,6 +122,19 @@ void Asteroid::updateWordTexture() {
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
     renderText(asteroidFont.get(), word, color, applicationRenderer, wordTexture, wordTextureWidth,
                wordTextureHeight);
+    // A failed render leaves the old painted label, in its old colours, which Draw still shows
+    // under a frame of the current colour. A scaled picture keeps the bare text: a scaled copy
+    // of the whole label would not land on exactly the pixels the scaled fills do.
+    if (!wordTexture || isPaintedLabel(wordTexture.get(), wordTextureWidth, wordTextureHeight) ||
+        !drawsUnscaled(applicationRenderer)) {
+        return;
+    }
+    TexturePtr label = paintLabel(applicationRenderer, wordTexture.get(), wordTextureWidth,
+                                  wordTextureHeight, color);
+    if (label) {
+        wordTexture = std::move(label);
+        labelFrameColor = color;
+    }
 }
 
 void Asteroid::Target() {
@@ -107,21 +176,23 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     // The frame takes its colour from `targeted`, so after a failed re-render it already shows
     // the new state while the text keeps the old colour.
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    constexpr std::int32_t frameInset = asteroidWordPadding + asteroidWordBorder;
-    const SDL_Rect frame{textX - frameInset, textY - frameInset, wordTextureWidth + 2 * frameInset,
-                         wordTextureHeight + 2 * frameInset};
-    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, 255);
-    SDL_RenderFillRect(renderer, &frame);
-
-    const SDL_Rect background{textX - asteroidWordPadding, textY - asteroidWordPadding,
-                              wordTextureWidth + 2 * asteroidWordPadding,
-                              wordTextureHeight + 2 * asteroidWordPadding};
-    SDL_SetRenderDrawColor(renderer, asteroidLabelBackground.r, asteroidLabelBackground.g,
-                           asteroidLabelBackground.b, asteroidLabelBackground.a);
-    SDL_RenderFillRect(renderer, &background);
-
     const SDL_Rect text{textX, textY, wordTextureWidth, wordTextureHeight};
-    SDL_RenderCopy(renderer, wordTexture.get(), nullptr, &text);
+    if (!isPaintedLabel(wordTexture.get(), wordTextureWidth, wordTextureHeight)) {
+        fillFrameAndBackground(renderer, text, color);
+        SDL_RenderCopy(renderer, wordTexture.get(), nullptr, &text);
+        return;
+    }
+    if (sameColor(color, labelFrameColor) && drawsUnscaled(renderer)) {
+        const SDL_Rect label{textX - frameInset, textY - frameInset,
+                             wordTextureWidth + 2 * frameInset, wordTextureHeight + 2 * frameInset};
+        SDL_RenderCopy(renderer, wordTexture.get(), nullptr, &label);
+        return;
+    }
+    // The frame's colour has changed since the label was painted: the painted text already lies
+    // on its background, so it covers that as the blended text would have.
+    fillFrameAndBackground(renderer, text, color);
+    const SDL_Rect painted{frameInset, frameInset, wordTextureWidth, wordTextureHeight};
+    SDL_RenderCopy(renderer, wordTexture.get(), &painted, &text);
 }
 
 // ---- Wave controller ----

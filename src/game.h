@@ -49,6 +49,9 @@ struct Asteroid {
     TexturePtr wordTexture;
     std::int32_t wordTextureWidth = 0;
     std::int32_t wordTextureHeight = 0;
+    // Once rendered, the label's text is painted with its frame and background into one texture
+    // of the frame's size, in the frame colour of that moment.
+    SDL_Color labelFrameColor{};
     std::optional<ExplosionParticleEffect> explosion;
 
     const std::string& Word() const { return word; }

@@ -28,18 +28,20 @@ prefix="$scratch/install root's prefix"
 timeout 60 cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; fail "cmake --install into a scratch prefix failed"; }
 
-launcher="$prefix/bin/meteorkeys"
-data="$prefix/share/meteorkeys"
+launcher="$prefix/games/meteorkeys"
+data="$prefix/share/games/meteorkeys"
+doc="$prefix/share/doc/meteorkeys"
 desktop="$prefix/share/applications/$app_id.desktop"
 metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
 icon="$prefix/share/icons/hicolor/256x256/apps/$app_id.png"
 
 for file in "$desktop" "$metainfo" "$icon" "$data/resources/player.png" \
             "$data/Resources/asteroid.png" "$data/resources/font/Share-TechMono.ttf" \
-            "$data/resources/font/LICENSE"; do
+            "$data/resources/font/LICENSE" "$prefix/share/man/man6/meteorkeys.6.gz" \
+            "$doc/copyright" "$doc/changelog.gz"; do
   [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
 done
-[ -x "$launcher" ] || fail "the launcher bin/meteorkeys is not installed as an executable"
+[ -x "$launcher" ] || fail "the launcher games/meteorkeys is not installed as an executable"
 
 timeout 30 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $app_id.desktop"
 timeout 30 appstreamcli validate --no-net "$metainfo" ||
@@ -64,7 +66,14 @@ launcher=$1 shot=$2 log=$3
 "$launcher" >"$log" 2>&1 &
 game=$!
 finish() { kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; echo "$1"; exit 1; }
-window=$(timeout 20 xdotool search --sync --name '^Meteorkeys$' | head -n 1)
+# Polled rather than waited for with --sync: SDL may replace its first window while setting up
+# the renderer, and a search that meets the vanishing one fails with BadWindow.
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] || ! kill -0 "$game" 2>/dev/null && break
+  sleep 0.2
+done
 [ -n "$window" ] || finish "no window titled Meteorkeys appeared within 20 s"
 # The title is drawn from the first frame on; give the screen a moment to settle.
 sleep 1

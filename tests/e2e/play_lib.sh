@@ -5,6 +5,25 @@
 # pixels back from screenshots. Sourced, not run; it is not a test of its own.
 # Expects: $binary, $root, and a scratch directory in $scratch.
 
+# Both read `words`, which readWords fills.
+isWord() {
+  local word
+  for word in "${words[@]}"; do
+    [ "$word" = "$1" ] && return 0
+  done
+  return 1
+}
+
+# The letters that can follow a prefix in some word, each once.
+nextLetters() {
+  local prefix=$1 word
+  for word in "${words[@]}"; do
+    if [ "${#word}" -gt "${#prefix}" ] && [ "${word:0:${#prefix}}" = "$prefix" ]; then
+      echo "${word:${#prefix}:1}"
+    fi
+  done | sort -u
+}
+
 program=""
 window=""
 log="$scratch/stdout"

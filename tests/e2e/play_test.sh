@@ -19,26 +19,7 @@ scratch=$(mktemp -d)
 # shellcheck source-path=SCRIPTDIR source=play_lib.sh
 source "$(dirname "$0")/play_lib.sh"
 trap 'stopProgram; rm -rf "$scratch"' EXIT
-
 readWords
-
-isWord() {
-  local word
-  for word in "${words[@]}"; do
-    [ "$word" = "$1" ] && return 0
-  done
-  return 1
-}
-
-# The letters that can follow a prefix in some word, each once.
-nextLetters() {
-  local prefix=$1 word
-  for word in "${words[@]}"; do
-    if [ "${#word}" -gt "${#prefix}" ] && [ "${word:0:${#prefix}}" = "$prefix" ]; then
-      echo "${word:${#prefix}:1}"
-    fi
-  done | sort -u
-}
 
 startProgram
 startGameFromMenu

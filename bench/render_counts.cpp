@@ -1,0 +1,118 @@
+#include "render_counts.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace meteorkeys::bench {
+namespace {
+
+bool counting = false;
+RenderCounts counts;
+// The texture of the last draw; null after a fill. A pointer that is never a texture marks "no
+// draw yet", so that the first draw of a frame counts as a switch.
+const SDL_Texture* lastTexture = nullptr;
+bool anyDraw = false;
+
+// The area of a rectangle in output pixels, clipped to the logical screen. A null rectangle
+// is the whole screen.
+std::uint64_t pixels(SDL_Renderer* renderer, const SDL_Rect* rectangle) {
+    int width = 0;
+    int height = 0;
+    SDL_RenderGetLogicalSize(renderer, &width, &height);
+    if (width == 0 || height == 0) {
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+    }
+    SDL_Rect area{0, 0, width, height};
+    if (rectangle != nullptr) {
+        const int left = std::max(rectangle->x, 0);
+        const int top = std::max(rectangle->y, 0);
+        const int right = std::min(rectangle->x + rectangle->w, width);
+        const int bottom = std::min(rectangle->y + rectangle->h, height);
+        area = SDL_Rect{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+    }
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    return static_cast<std::uint64_t>(static_cast<double>(area.w) * scaleX *
+                                      static_cast<double>(area.h) * scaleY);
+}
+
+void noteDraw(const SDL_Texture* texture) {
+    counts.drawCalls += 1;
+    if (!anyDraw || texture != lastTexture) {
+        counts.textureSwitches += 1;
+    }
+    anyDraw = true;
+    lastTexture = texture;
+}
+
+}  // namespace
+
+void startCounting() {
+    counts = RenderCounts{};
+    lastTexture = nullptr;
+    anyDraw = false;
+    counting = true;
+}
+
+RenderCounts stopCounting() {
+    counting = false;
+    return counts;
+}
+
+}  // namespace meteorkeys::bench
+
+using meteorkeys::bench::counting;
+using meteorkeys::bench::counts;
+
+extern "C" {
+
+int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
+int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
+int __real_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int);
+int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+
+int __wrap_SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
+                          const SDL_Rect* destination) {
+    if (counting) {
+        meteorkeys::bench::noteDraw(texture);
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        SDL_GetTextureBlendMode(texture, &mode);
+        const std::uint64_t area = meteorkeys::bench::pixels(renderer, destination);
+        (mode == SDL_BLENDMODE_NONE ? counts.opaqueCopiedPixels : counts.blendedPixels) += area;
+    }
+    return __real_SDL_RenderCopy(renderer, texture, source, destination);
+}
+
+int __wrap_SDL_RenderFillRect(SDL_Renderer* renderer, const SDL_Rect* rectangle) {
+    if (counting) {
+        meteorkeys::bench::noteDraw(nullptr);
+        counts.filledPixels += meteorkeys::bench::pixels(renderer, rectangle);
+    }
+    return __real_SDL_RenderFillRect(renderer, rectangle);
+}
+
+int __wrap_SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_Rect* rectangles, int count) {
+    if (counting) {
+        meteorkeys::bench::noteDraw(nullptr);
+        for (int i = 0; i < count; ++i) {
+            counts.filledPixels += meteorkeys::bench::pixels(renderer, &rectangles[i]);
+        }
+    }
+    return __real_SDL_RenderFillRects(renderer, rectangles, count);
+}
+
+int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* area, const void* pixels,
+                             int pitch) {
+    if (counting) {
+        int width = 0;
+        int height = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+        counts.uploadedPixels += area != nullptr ? static_cast<std::uint64_t>(area->w) * area->h
+                                                 : static_cast<std::uint64_t>(width) * height;
+    }
+    return __real_SDL_UpdateTexture(texture, area, pixels, pitch);
+}
+
+}  // extern "C"
