@@ -78,7 +78,8 @@ lastTyped() {
 }
 
 # Presses a key and waits up to a second for the typed-word log to change; false when it does
-# not (the key did nothing).
+# not (the key did nothing). The sanitized build is slow: a shorter wait lets a key that did act
+# look as if it did nothing, and the next key then lands on a word already typed further.
 pressAndWatch() {
   local before
   before=$(logLines)
@@ -86,7 +87,7 @@ pressAndWatch() {
   local tries=0
   while [ "$(logLines)" = "$before" ]; do
     tries=$((tries + 1))
-    [ "$tries" -lt 20 ] || return 1
+    [ "$tries" -lt 50 ] || return 1
     sleep 0.02
   done
 }
@@ -144,7 +145,7 @@ finish() {
       kill -9 "$program" 2>/dev/null || true
       wait "$program" 2>/dev/null || true
       program=""
-      fail "$label: the program did not end after the quit"
+      fail "$label: the program did not end after the quit; last log lines: $(tail -n 3 "$out" | tr '\n' '|')"
       return
     fi
     sleep 0.1
@@ -206,9 +207,16 @@ if start menu-after-game; then
   typeOneWord || fail "menu after a game: could not finish a word"
   sleep 2
   pickTarget || fail "menu after a game: could not pick a second target"
-  pressAndWatch BackSpace || fail "menu after a game: Backspace did not take the letter back"
+  # Escape leaves for the menu only with nothing typed: take back every letter that landed,
+  # late ones included, so that the target stays without a typed word.
+  sleep 1
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    [ -n "$(lastTyped)" ] || break
+    pressAndWatch BackSpace || true
+  done
+  [ -z "$(lastTyped)" ] || fail "menu after a game: Backspace did not empty the typed word"
   press Escape
-  sleep 0.5
+  sleep 1
   press Escape
   finish "quit from the menu after a game"
 else
