@@ -78,11 +78,13 @@ package: game
 # Takes a few minutes; the check is not part of `make test`.
 # Breaks the game's sources one listed change at a time (scripts/mutants.txt) in a scratch copy and
 # reports every change that no unit test notices. Slow: not part of `make test`.
-mutants: test-packages
+mutants:
+	@scripts/install-packages.sh quality
 	python3 scripts/mutants.py --jobs $(JOBS) $(MUTANT_ARGS)
 
 # Line and branch coverage of src/ by the unit tests, into build-coverage/.
-coverage: test-packages
+coverage:
+	@scripts/install-packages.sh quality
 	scripts/coverage.sh build-coverage
 
 screenshots: test-packages game

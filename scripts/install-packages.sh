@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs, when any are missing.
-# Usage: install-packages.sh run|test|package
+# Usage: install-packages.sh run|test|package|quality
 # `run` is only what building and starting the game takes: neither GoogleTest nor Google
 # Benchmark, which only the tests and the benchmarks use.
 set -euo pipefail
@@ -15,12 +15,15 @@ test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdo
 # The Debian package: dpkg-shlibdeps (dpkg-dev, which uses file) finds its dependencies and
 # lintian checks it.
 package_packages=("${run_packages[@]}" dpkg-dev file lintian)
+# The mutation run and the coverage report are Python scripts; the report is gcovr's.
+quality_packages=("${test_packages[@]}" python3 gcovr)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
-  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
+  quality) wanted=("${quality_packages[@]}") ;;
+  *) echo "usage: $0 run|test|package|quality" >&2; exit 2 ;;
 esac
 
 missing=()
