@@ -77,9 +77,8 @@ lastTyped() {
   grep '^current word: ' "$out" | tail -n 1 | sed 's/^current word: //' || true
 }
 
-# Presses a key and waits up to a second for the typed-word log to change; false when it does
-# not (the key did nothing). The sanitized build is slow: a shorter wait lets a key that did act
-# look as if it did nothing, and the next key then lands on a word already typed further.
+# Presses a key and waits a moment for the typed-word log to change; false when it does not (the
+# key did nothing, or the slow sanitized build has not acted on it yet).
 pressAndWatch() {
   local before
   before=$(logLines)
@@ -87,7 +86,7 @@ pressAndWatch() {
   local tries=0
   while [ "$(logLines)" = "$before" ]; do
     tries=$((tries + 1))
-    [ "$tries" -lt 50 ] || return 1
+    [ "$tries" -lt 20 ] || return 1
     sleep 0.02
   done
 }
@@ -207,13 +206,15 @@ if start menu-after-game; then
   typeOneWord || fail "menu after a game: could not finish a word"
   sleep 2
   pickTarget || fail "menu after a game: could not pick a second target"
-  # Escape leaves for the menu only with nothing typed: take back every letter that landed,
-  # late ones included, so that the target stays without a typed word.
+  # Escape leaves for the menu only with nothing typed: take back every letter that landed, late
+  # ones included, so that the target stays without a typed word. Backspace on an empty word
+  # does nothing, so more presses than any word has letters are harmless.
   sleep 1
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    [ -n "$(lastTyped)" ] || break
-    pressAndWatch BackSpace || true
+  for _ in $(seq 12); do
+    press BackSpace
+    sleep 0.1
   done
+  sleep 1
   [ -z "$(lastTyped)" ] || fail "menu after a game: Backspace did not empty the typed word"
   press Escape
   sleep 1
