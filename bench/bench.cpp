@@ -849,8 +849,7 @@ void drawLabelsPlainly() {
         TexturePtr text;
         std::int32_t width = 0;
         std::int32_t height = 0;
-        renderText(asteroidFont.get(), asteroid->word, color, applicationRenderer, text, width,
-                   height);
+        renderText(asteroidFont, asteroid->word, color, applicationRenderer, text, width, height);
         const int textX = image.x + 64 + asteroidWordMargin;
         const int textY = image.y + 32 - height / 2;
         const SDL_Rect frame{textX - 2, textY - 2, width + 4, height + 4};

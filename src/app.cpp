@@ -27,8 +27,24 @@ void resetAllState() {
     resetApplicationState();
 }
 
-void prepareRenderer(SDL_Renderer* renderer) {
-    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
+void fitToScreen() {
+    applicationViewport = ViewportOf(applicationRenderer);
+    if (applicationRenderer == nullptr) {
+        return;
+    }
+    // Where the screen's shape is not the layout's, what sticks out of the layout (a rock above
+    // the top edge, a star re-entering) stays off the bars, as it stays off a 1920 x 1080 screen.
+    const SDL_Rect area = applicationViewport.Area();
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(applicationRenderer, &width, &height);
+    const bool bars = area.x > 0 || area.y > 0 || area.w < width || area.h < height;
+    SDL_RenderSetClipRect(applicationRenderer, bars ? &area : nullptr);
+    rerenderMenu();
+    rerenderHud();
+    if (currentGame) {
+        currentGame->RerenderLabels();
+    }
 }
 
 bool dispatchKey(SDL_Keycode key) {
@@ -72,6 +88,9 @@ void handleEvents() {
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             applicationRunning = false;
+        } else if (event.type == SDL_WINDOWEVENT &&
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            fitToScreen();
         } else if (event.type == SDL_KEYDOWN) {
             // Auto-repeats count as presses and modifiers are not looked at.
             if (!dispatchKey(event.key.keysym.sym)) {
@@ -176,15 +195,18 @@ Display::Display() {
     if (!renderer_) {
         throw FatalError("cannot create an accelerated renderer", SDL_GetError());
     }
-    prepareRenderer(renderer_.get());
 }
 
 namespace {
 
-// Publishes the renderer for the run and, on the way out, makes every object that holds a
-// texture or a font let go of it while the renderer and the libraries still exist.
+// Publishes the renderer for the run, laid out for its screen, and, on the way out, makes every
+// object that holds a texture or a font let go of it while the renderer and the libraries still
+// exist.
 struct RendererBinding {
-    explicit RendererBinding(SDL_Renderer* renderer) { applicationRenderer = renderer; }
+    explicit RendererBinding(SDL_Renderer* renderer) {
+        applicationRenderer = renderer;
+        fitToScreen();
+    }
     ~RendererBinding() {
         resetAllState();
         applicationRenderer = nullptr;

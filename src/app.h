@@ -16,11 +16,14 @@ namespace meteorkeys {
 // Runs before the renderer is destroyed, and between tests.
 void resetAllState();
 
-// Scales the picture, laid out for 1920 x 1080, to the window whatever the desktop's size.
-void prepareRenderer(SDL_Renderer* renderer);
+// Lays the picture out for the application renderer's current size: the viewport from its
+// output size in pixels, drawing kept off the bars, and every text on screen rasterised again
+// at the new resolution. Called when the renderer is published and when the screen changes size.
+void fitToScreen();
 
 // Drains this frame's events; in game-over mode a key other than Escape, Backspace, Up, Down
-// and Return ends the draining early and leaves the rest queued for the next frame.
+// and Return ends the draining early and leaves the rest queued for the next frame. A change of
+// the window's size lays the picture out again.
 void handleEvents();
 
 // Acts on one key-down; false means stop draining.

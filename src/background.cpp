@@ -1,6 +1,7 @@
 #include "background.h"
 
 #include "random.h"
+#include "state.h"
 
 namespace meteorkeys {
 
@@ -44,8 +45,9 @@ void Star::Draw(SDL_Renderer* renderer) {
     if (!placeOnScreen(*this)) {
         return;
     }
+    const SDL_Rect pixels = applicationViewport.ToScreen(rectangle);
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderFillRect(renderer, &rectangle);
+    SDL_RenderFillRect(renderer, &pixels);
 }
 
 Background NewBackground(std::uint64_t numberOfStars, std::int32_t starWidth,
@@ -69,7 +71,7 @@ void Background::Draw(SDL_Renderer* renderer) {
     FillBatch batch(renderer, SDL_Color{255, 255, 255, 255});
     for (Star& star : stars) {
         if (placeOnScreen(star)) {
-            batch.Add(star.rectangle);
+            batch.Add(applicationViewport.ToScreen(star.rectangle));
         }
     }
     batch.Flush();

@@ -41,31 +41,46 @@ std::string randomWord(std::int64_t level) {
 namespace {
 constexpr std::int32_t asteroidImageSize = 64;
 constexpr SDL_Color asteroidLabelBackground{0, 43, 54, 255};
-constexpr std::int32_t frameInset = asteroidWordPadding + asteroidWordBorder;
 
 bool sameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-// The frame and the background of a label whose text lies at `text`.
+// How far the frame's outer edge lies from the text, in pixels.
+std::int32_t frameInset() {
+    return applicationViewport.Length(asteroidWordPadding) +
+           applicationViewport.Length(asteroidWordBorder);
+}
+
+// The pixels the text of a label takes: its layout size on the screen, or the rasterised text
+// where that came out larger, so the frame always holds the whole word.
+SDL_Point textArea(SDL_Texture* text, std::int32_t layoutWidth, std::int32_t layoutHeight) {
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(text, nullptr, nullptr, &width, &height);
+    return SDL_Point{std::max(applicationViewport.Length(layoutWidth), width),
+                     std::max(applicationViewport.Length(layoutHeight), height)};
+}
+
+// The frame and the background of a label whose text takes the pixels `text`. Leaves the draw
+// colour at the background's.
 void fillFrameAndBackground(SDL_Renderer* renderer, const SDL_Rect& text, SDL_Color frameColor) {
-    const SDL_Rect frame{text.x - frameInset, text.y - frameInset, text.w + 2 * frameInset,
-                         text.h + 2 * frameInset};
+    const SDL_Rect background = applicationViewport.Around(text, asteroidWordPadding);
+    const SDL_Rect frame = applicationViewport.Around(background, asteroidWordBorder);
     SDL_SetRenderDrawColor(renderer, frameColor.r, frameColor.g, frameColor.b, 255);
     SDL_RenderFillRect(renderer, &frame);
-    const SDL_Rect background{text.x - asteroidWordPadding, text.y - asteroidWordPadding,
-                              text.w + 2 * asteroidWordPadding, text.h + 2 * asteroidWordPadding};
     SDL_SetRenderDrawColor(renderer, asteroidLabelBackground.r, asteroidLabelBackground.g,
                            asteroidLabelBackground.b, asteroidLabelBackground.a);
     SDL_RenderFillRect(renderer, &background);
 }
 
 // The text painted over its background and inside its frame, the way a frame draws them, into
-// an opaque texture of the frame's size: drawing a label then takes one copy instead of two fills
-// and a blended copy. Null when the renderer cannot draw into a texture.
-TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, std::int32_t width,
-                      std::int32_t height, SDL_Color frameColor) {
+// an opaque texture of the frame's size in pixels: drawing a label then takes one copy instead
+// of two fills and a blended copy. Null when the renderer cannot draw into a texture.
+TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, SDL_Point area,
+                      SDL_Color frameColor) {
+    const std::int32_t inset = frameInset();
     TexturePtr label =
         adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       width + 2 * frameInset, height + 2 * frameInset));
+                                       area.x + 2 * inset, area.y + 2 * inset));
     if (!label) {
         return nullptr;
     }
@@ -78,9 +93,10 @@ TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, std::int32_t wi
     if (SDL_SetRenderTarget(renderer, label.get()) != 0) {
         return nullptr;
     }
-    const SDL_Rect textArea{frameInset, frameInset, width, height};
-    fillFrameAndBackground(renderer, textArea, frameColor);
-    const bool painted = SDL_RenderCopy(renderer, text, nullptr, &textArea) == 0;
+    fillFrameAndBackground(renderer, SDL_Rect{inset, inset, area.x, area.y}, frameColor);
+    SDL_Rect textPixels{inset, inset, 0, 0};
+    SDL_QueryTexture(text, nullptr, nullptr, &textPixels.w, &textPixels.h);
+    const bool painted = SDL_RenderCopy(renderer, text, nullptr, &textPixels) == 0;
     SDL_SetRenderTarget(renderer, screen);
     SDL_SetRenderDrawColor(renderer, r, g, b, a);
     if (!painted) {
@@ -88,14 +104,6 @@ TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, std::int32_t wi
     }
     SDL_SetTextureBlendMode(label.get(), SDL_BLENDMODE_NONE);
     return label;
-}
-
-// Whether a label texture is the painted frame rather than bare text.
-bool isPaintedLabel(SDL_Texture* texture, std::int32_t textWidth, std::int32_t textHeight) {
-    int width = 0;
-    int height = 0;
-    return SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0 &&
-           width == textWidth + 2 * frameInset && height == textHeight + 2 * frameInset;
 }
 }  // namespace
 
@@ -120,20 +128,22 @@ void Asteroid::Destroy() {
 
 void Asteroid::updateWordTexture() {
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    renderText(asteroidFont.get(), word, color, applicationRenderer, wordTexture, wordTextureWidth,
-               wordTextureHeight);
-    // A failed render leaves the old painted label, in its old colours, which Draw still shows
-    // under a frame of the current colour. A scaled picture keeps the bare text: a scaled copy
-    // of the whole label would not land on exactly the pixels the scaled fills do.
-    if (!wordTexture || isPaintedLabel(wordTexture.get(), wordTextureWidth, wordTextureHeight) ||
-        !drawsUnscaled(applicationRenderer)) {
+    if (!renderText(asteroidFont, word, color, applicationRenderer, wordTexture, wordTextureWidth,
+                    wordTextureHeight)) {
+        // The old label stays, painted or not, in its old colours; Draw shows it under a frame
+        // of the current colour.
         return;
     }
-    TexturePtr label = paintLabel(applicationRenderer, wordTexture.get(), wordTextureWidth,
-                                  wordTextureHeight, color);
+    paintedFrameColor.reset();
+    if (!wordTexture) {
+        return;
+    }
+    TexturePtr label =
+        paintLabel(applicationRenderer, wordTexture.get(),
+                   textArea(wordTexture.get(), wordTextureWidth, wordTextureHeight), color);
     if (label) {
         wordTexture = std::move(label);
-        labelFrameColor = color;
+        paintedFrameColor = color;
     }
 }
 
@@ -166,32 +176,40 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     }
     rectangle = SDL_Rect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                          asteroidImageSize, asteroidImageSize};
-    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &rectangle);
+    const SDL_Rect image = applicationViewport.ToScreen(rectangle);
+    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &image);
     if (!wordTexture) {
         return;
     }
     const std::int32_t textX = rectangle.x + rectangle.w + asteroidWordMargin;
     const std::int32_t textY = rectangle.y + rectangle.h / 2 - wordTextureHeight / 2;
+    const SDL_Point textCorner = applicationViewport.ToScreen(SDL_Point{textX, textY});
 
     // The frame takes its colour from `targeted`, so after a failed re-render it already shows
     // the new state while the text keeps the old colour.
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    const SDL_Rect text{textX, textY, wordTextureWidth, wordTextureHeight};
-    if (!isPaintedLabel(wordTexture.get(), wordTextureWidth, wordTextureHeight)) {
-        fillFrameAndBackground(renderer, text, color);
-        SDL_RenderCopy(renderer, wordTexture.get(), nullptr, &text);
+    if (!paintedFrameColor) {
+        const SDL_Point area = textArea(wordTexture.get(), wordTextureWidth, wordTextureHeight);
+        fillFrameAndBackground(renderer, SDL_Rect{textCorner.x, textCorner.y, area.x, area.y},
+                               color);
+        copyUnscaled(renderer, wordTexture.get(), textCorner);
         return;
     }
-    if (sameColor(color, labelFrameColor) && drawsUnscaled(renderer)) {
-        const SDL_Rect label{textX - frameInset, textY - frameInset,
-                             wordTextureWidth + 2 * frameInset, wordTextureHeight + 2 * frameInset};
+    const std::int32_t inset = frameInset();
+    SDL_Rect label{textCorner.x - inset, textCorner.y - inset, 0, 0};
+    SDL_QueryTexture(wordTexture.get(), nullptr, nullptr, &label.w, &label.h);
+    if (sameColor(color, *paintedFrameColor)) {
         SDL_RenderCopy(renderer, wordTexture.get(), nullptr, &label);
+        // As the fills leave it, whichever way the label is drawn.
+        SDL_SetRenderDrawColor(renderer, asteroidLabelBackground.r, asteroidLabelBackground.g,
+                               asteroidLabelBackground.b, asteroidLabelBackground.a);
         return;
     }
     // The frame's colour has changed since the label was painted: the painted text already lies
     // on its background, so it covers that as the blended text would have.
+    const SDL_Rect text{textCorner.x, textCorner.y, label.w - 2 * inset, label.h - 2 * inset};
     fillFrameAndBackground(renderer, text, color);
-    const SDL_Rect painted{frameInset, frameInset, wordTextureWidth, wordTextureHeight};
+    const SDL_Rect painted{inset, inset, text.w, text.h};
     SDL_RenderCopy(renderer, wordTexture.get(), &painted, &text);
 }
 
@@ -247,6 +265,12 @@ void Game::Update(float deltaTime) {
 
     if (allAsteroidsDead && asteroidsLeftToSpawn <= 0) {
         goToNextLevel();
+    }
+}
+
+void Game::RerenderLabels() {
+    for (const std::shared_ptr<Asteroid>& asteroid : asteroids) {
+        asteroid->updateWordTexture();
     }
 }
 

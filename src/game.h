@@ -26,7 +26,7 @@ std::string randomWord(std::int64_t level);
 // ---- Asteroid ----
 
 // The font of every asteroid's label. Opened by the first game start, before any asteroid exists.
-inline FontPtr asteroidFont;
+inline Font asteroidFont;
 
 constexpr SDL_Color asteroidRegularWordColor{220, 50, 47, 255};
 constexpr SDL_Color asteroidTargetedWordColor{133, 153, 0, 255};
@@ -46,12 +46,13 @@ struct Asteroid {
     float y = 0.0f;
     float velocity = 0.0f;
     std::string word;
+    // The label: the word's text, or, once rendered, the text painted with its frame and
+    // background into one texture of the frame's size. Sizes are the text's in the layout.
     TexturePtr wordTexture;
     std::int32_t wordTextureWidth = 0;
     std::int32_t wordTextureHeight = 0;
-    // Once rendered, the label's text is painted with its frame and background into one texture
-    // of the frame's size, in the frame colour of that moment.
-    SDL_Color labelFrameColor{};
+    // The frame colour the label was painted in; none while the texture is the bare text.
+    std::optional<SDL_Color> paintedFrameColor;
     std::optional<ExplosionParticleEffect> explosion;
 
     const std::string& Word() const { return word; }
@@ -99,6 +100,8 @@ struct Game {
     void Start(AsteroidNotDestroyed onAsteroidNotDestroyed, NextLevel onNextLevel);
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
+    // Renders every label of the wave again, for a screen of another size.
+    void RerenderLabels();
     // The first live asteroid, in spawn order, whose word starts with firstCharacter.
     std::shared_ptr<Asteroid> GetMatchingAsteroid(std::string_view firstCharacter) const;
 

@@ -54,7 +54,7 @@ void drawHUD() {
 }
 
 void updateCurrentWordTexture() {
-    updateFontTexture(currentWord + "_", currentWordFont.get(), currentWordTexture,
+    updateFontTexture(currentWord + "_", currentWordFont, currentWordTexture,
                       currentWordTextureWidth, currentWordTextureHeight, currentWordTextColor);
 }
 
@@ -63,23 +63,36 @@ void drawCurrentWord() {
         ScreenWidth / 2 - currentWordWidth / 2 - currentWordPadding,
         ScreenHeight - currentWordHeight - currentWordPadding - currentWordMargin,
         currentWordWidth + 2 * currentWordPadding, currentWordHeight + 2 * currentWordPadding};
-    const SDL_Rect frame{background.x - currentWordBorder, background.y - currentWordBorder,
-                         background.w + 2 * currentWordBorder,
-                         background.h + 2 * currentWordBorder};
+    const SDL_Rect backgroundPixels = applicationViewport.ToScreen(background);
+    // Grown from the background in pixels, so the frame keeps four sides on any screen.
+    const SDL_Rect framePixels = applicationViewport.Around(backgroundPixels, currentWordBorder);
     SDL_SetRenderDrawColor(applicationRenderer, currentWordFrameColor.r, currentWordFrameColor.g,
                            currentWordFrameColor.b, currentWordFrameColor.a);
-    SDL_RenderFillRect(applicationRenderer, &frame);
+    SDL_RenderFillRect(applicationRenderer, &framePixels);
     SDL_SetRenderDrawColor(applicationRenderer, currentWordBackgroundColor.r,
                            currentWordBackgroundColor.g, currentWordBackgroundColor.b,
                            currentWordBackgroundColor.a);
-    SDL_RenderFillRect(applicationRenderer, &background);
+    SDL_RenderFillRect(applicationRenderer, &backgroundPixels);
     if (!currentWordTexture) {
         return;
     }
     // Unscaled and unclipped: a long word runs past the right edge of the box.
-    const SDL_Rect text{background.x + currentWordPadding, background.y + currentWordPadding,
-                        currentWordTextureWidth, currentWordTextureHeight};
-    SDL_RenderCopy(applicationRenderer, currentWordTexture.get(), nullptr, &text);
+    copyUnscaled(applicationRenderer, currentWordTexture.get(),
+                 applicationViewport.ToScreen(SDL_Point{background.x + currentWordPadding,
+                                                        background.y + currentWordPadding}));
+}
+
+void rerenderHud() {
+    for (std::optional<Text>* label :
+         {&hudEarth, &hudScore, &overlayLevel, &overlayGameOver, &overlayScore}) {
+        if (*label) {
+            (*label)->Rerender(applicationRenderer);
+        }
+    }
+    // Before the first game there is no box to show.
+    if (currentWordFont) {
+        updateCurrentWordTexture();
+    }
 }
 
 }  // namespace meteorkeys

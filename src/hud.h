@@ -27,7 +27,7 @@ inline std::optional<Text> hudScore;
 inline std::optional<Text> overlayLevel;
 inline std::optional<Text> overlayGameOver;
 inline std::optional<Text> overlayScore;
-inline FontPtr currentWordFont;
+inline Font currentWordFont;
 // How much longer the level announcement shows, ms; set by the game start and level changes.
 inline float levelTimeLeft = 0.0f;
 
@@ -47,5 +47,7 @@ void drawGameOver();
 void drawHUD();
 void updateCurrentWordTexture();
 void drawCurrentWord();
+// Renders the HUD's labels, the overlays and the typed word again, for a screen of another size.
+void rerenderHud();
 
 }  // namespace meteorkeys

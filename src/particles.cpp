@@ -7,8 +7,15 @@
 #include <vector>
 
 #include "random.h"
+#include "state.h"
 
 namespace meteorkeys {
+
+namespace {
+// The side of a burst's canvas, in screen pixels; a burst that spreads wider (on a screen more
+// than twice the layout's size) is drawn square by square.
+constexpr std::int32_t burstCanvasSize = 256;
+}  // namespace
 
 void Particle::Reset() {
     alive = true;
@@ -31,11 +38,36 @@ void Particle::Update(float deltaTime) {
     currentY = currentY + velocityY * deltaTime;
 }
 
+SDL_Texture* BurstCanvas::TextureFor(SDL_Renderer* renderer) {
+    if (renderer_ == nullptr) {
+        // One attempt only: a renderer that cannot make the texture draws the squares instead.
+        renderer_ = renderer;
+        texture_ = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_STREAMING, burstCanvasSize,
+                                                  burstCanvasSize));
+        if (texture_) {
+            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+        }
+    }
+    return renderer_ == renderer ? texture_.get() : nullptr;
+}
+
+namespace {
+
+// Moves the particle's square to where it is drawn in the layout and returns its pixels.
+SDL_Rect placeSquare(Particle& particle) {
+    particle.rectangle.x = static_cast<std::int32_t>(particle.currentX);
+    particle.rectangle.y = static_cast<std::int32_t>(particle.currentY);
+    return applicationViewport.ToScreen(particle.rectangle);
+}
+
+}  // namespace
+
 void Particle::Draw(SDL_Renderer* renderer) {
-    rectangle.x = static_cast<std::int32_t>(currentX);
-    rectangle.y = static_cast<std::int32_t>(currentY);
+    const SDL_Rect pixels = placeSquare(*this);
     SDL_SetRenderDrawColor(renderer, red, green, blue, 255);
-    SDL_RenderFillRect(renderer, &rectangle);
+    SDL_RenderFillRect(renderer, &pixels);
 }
 
 namespace {
@@ -51,52 +83,36 @@ void drawSquares(SDL_Renderer* renderer, std::vector<Particle>& particles, bool 
         if (onlyAlive && !particle.alive) {
             continue;
         }
-        particle.rectangle.x = static_cast<std::int32_t>(particle.currentX);
-        particle.rectangle.y = static_cast<std::int32_t>(particle.currentY);
-        batch.Add(particle.rectangle);
+        batch.Add(placeSquare(particle));
     }
     batch.Flush();
 }
 
 // A live burst is thousands of 8 x 8 squares inside a box of about 120 x 120 pixels, and software
 // OpenGL drivers pay for every rectangle however small: three live bursts drawn as rectangles
-// cost many times a whole frame. So a burst is painted on the CPU into a small picture, uploaded
-// to its own texture and copied once. The picture's untouched pixels are fully transparent and
-// its squares fully opaque, so the blended copy gives exactly the pixels the rectangles would.
-constexpr std::int32_t burstCanvasSize = 256;
-
+// cost many times a whole frame. So a burst is painted on the CPU into a small picture of screen
+// pixels, uploaded to its own texture and copied once, one texel to one pixel. The picture's
+// untouched pixels are fully transparent and its squares fully opaque, so the blended copy gives
+// exactly the pixels the rectangles would, in the burst's pure colours at every scale.
 std::array<std::uint32_t, static_cast<std::size_t>(burstCanvasSize* burstCanvasSize)> burstPixels;
 
 void paintSquares(const std::vector<Particle>& particles, std::int32_t left, std::int32_t top) {
     for (const Particle& particle : particles) {
-        if (!particle.alive || particle.rectangle.w <= 0 || particle.rectangle.h <= 0) {
+        if (!particle.alive) {
+            continue;
+        }
+        const SDL_Rect square = applicationViewport.ToScreen(particle.rectangle);
+        if (square.w <= 0 || square.h <= 0) {
             continue;
         }
         const std::uint32_t colour = 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
                                      (std::uint32_t{particle.green} << 8U) | particle.blue;
-        const std::int32_t x = particle.rectangle.x - left;
-        for (std::int32_t y = particle.rectangle.y - top;
-             y < particle.rectangle.y - top + particle.rectangle.h; ++y) {
+        const std::int32_t x = square.x - left;
+        for (std::int32_t y = square.y - top; y < square.y - top + square.h; ++y) {
             std::uint32_t* row = &burstPixels[static_cast<std::size_t>(y * burstCanvasSize + x)];
-            std::fill(row, row + particle.rectangle.w, colour);
+            std::fill(row, row + square.w, colour);
         }
     }
-}
-
-// The canvas texture is made on the first renderer the burst is drawn with and used only there,
-// so it is always destroyed with the burst, while that renderer exists.
-SDL_Texture* canvasTexture(BurstCanvas& canvas, SDL_Renderer* renderer) {
-    if (!canvas.texture && canvas.renderer == nullptr) {
-        canvas.renderer = renderer;
-        canvas.texture = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_STREAMING,
-                                                        burstCanvasSize, burstCanvasSize));
-        if (canvas.texture) {
-            SDL_SetTextureBlendMode(canvas.texture.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(canvas.texture.get(), SDL_ScaleModeNearest);
-        }
-    }
-    return canvas.renderer == renderer ? canvas.texture.get() : nullptr;
 }
 
 // Draws the live particles of the lists, later lists over earlier ones, as one texture copy;
@@ -112,17 +128,14 @@ bool drawOnBurstCanvas(BurstCanvas& canvas, SDL_Renderer* renderer,
             if (!particle.alive) {
                 continue;
             }
-            particle.rectangle.x = static_cast<std::int32_t>(particle.currentX);
-            particle.rectangle.y = static_cast<std::int32_t>(particle.currentY);
-            if (particle.rectangle.w <= 0 || particle.rectangle.h <= 0) {
+            const SDL_Rect square = placeSquare(particle);
+            if (square.w <= 0 || square.h <= 0) {
                 continue;
             }
-            left = std::min<std::int64_t>(left, particle.rectangle.x);
-            top = std::min<std::int64_t>(top, particle.rectangle.y);
-            right = std::max<std::int64_t>(
-                right, std::int64_t{particle.rectangle.x} + particle.rectangle.w);
-            bottom = std::max<std::int64_t>(
-                bottom, std::int64_t{particle.rectangle.y} + particle.rectangle.h);
+            left = std::min<std::int64_t>(left, square.x);
+            top = std::min<std::int64_t>(top, square.y);
+            right = std::max<std::int64_t>(right, std::int64_t{square.x} + square.w);
+            bottom = std::max<std::int64_t>(bottom, std::int64_t{square.y} + square.h);
         }
     }
     if (right == INT64_MIN) {
@@ -131,7 +144,7 @@ bool drawOnBurstCanvas(BurstCanvas& canvas, SDL_Renderer* renderer,
     if (right - left > burstCanvasSize || bottom - top > burstCanvasSize) {
         return false;
     }
-    SDL_Texture* texture = canvasTexture(canvas, renderer);
+    SDL_Texture* texture = canvas.TextureFor(renderer);
     if (texture == nullptr) {
         return false;
     }

@@ -88,22 +88,27 @@ constexpr std::int64_t explosionParticleEffectYellowParticleMaxVelocity = 12;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMinVelocity = -16;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMaxVelocity = 16;
 
-// The texture a live burst paints itself into, to reach the screen in one copy. It is a cache:
-// a copy of the burst starts without one and makes its own when first drawn.
-struct BurstCanvas {
-    TexturePtr texture;
-    SDL_Renderer* renderer = nullptr;  // the one the texture was made for
-
+// The texture a live burst paints itself into, to reach the screen in one copy. It is made for
+// the first renderer the burst is drawn with, and serves that renderer only; like every texture
+// of the game it is let go before its renderer is destroyed. One owner, so move-only: the burst
+// that owns it takes it along when it moves, and nothing can be copied that would have to make a
+// texture of its own.
+class BurstCanvas {
+public:
     BurstCanvas() = default;
-    BurstCanvas(const BurstCanvas& /*other*/) {}
-    BurstCanvas& operator=(const BurstCanvas& /*other*/) {
-        texture.reset();
-        renderer = nullptr;
-        return *this;
-    }
+    BurstCanvas(const BurstCanvas&) = delete;
+    BurstCanvas& operator=(const BurstCanvas&) = delete;
     BurstCanvas(BurstCanvas&&) noexcept = default;
     BurstCanvas& operator=(BurstCanvas&&) noexcept = default;
     ~BurstCanvas() = default;
+
+    // The texture to paint for `renderer`: made on the first call, null when it could not be
+    // made or was made for another renderer.
+    SDL_Texture* TextureFor(SDL_Renderer* renderer);
+
+private:
+    SDL_Renderer* renderer_ = nullptr;
+    TexturePtr texture_;
 };
 
 // The one-shot burst of a destroyed asteroid. Its particles never restart.

@@ -1,5 +1,7 @@
 #include "player.h"
 
+#include "state.h"
+
 namespace meteorkeys {
 
 std::optional<Player> NewPlayer(SDL_Renderer* renderer) {
@@ -30,7 +32,8 @@ void Player::TakeDamage(std::int64_t damage) {
 
 void Player::Draw(SDL_Renderer* renderer) {
     jetBeam.Draw(renderer);
-    SDL_RenderCopy(renderer, texture.get(), nullptr, &rectangle);
+    const SDL_Rect ship = applicationViewport.ToScreen(rectangle);
+    SDL_RenderCopy(renderer, texture.get(), nullptr, &ship);
 }
 
 }  // namespace meteorkeys

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fatal.h"
 #include "state.h"
@@ -40,19 +41,30 @@ SDL_Rect inkBounds(SDL_Surface* surface) {
 }
 }  // namespace
 
-bool drawsUnscaled(SDL_Renderer* renderer) {
-    float x = 0.0f;
-    float y = 0.0f;
-    SDL_RenderGetScale(renderer, &x, &y);
-    return x == 1.0f && y == 1.0f;
+Font::Font(std::string path, int size, FontPtr layout)
+    : path_(std::move(path)), size_(size), layout_(std::move(layout)) {}
+
+TTF_Font* Font::raster() {
+    if (!layout_) {
+        return nullptr;
+    }
+    const int wanted = applicationViewport.PointSize(size_);
+    if (wanted == size_) {
+        return layout_.get();
+    }
+    if (rasterSize_ != wanted) {
+        raster_ = openFont(path_.c_str(), wanted).layout_;
+        rasterSize_ = wanted;
+    }
+    return raster_.get();
 }
 
-FontPtr openFont(const char* path, int size) {
+Font openFont(const char* path, int size) {
     FontPtr font(TTF_OpenFont(path, size));
     if (!font) {
         failOnMissingAsset("cannot open the font", path, TTF_GetError());
     }
-    return font;
+    return Font(path, size, std::move(font));
 }
 
 SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color color) {
@@ -62,19 +74,35 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
     return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
 }
 
-void renderText(TTF_Font* font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
+bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
                 TexturePtr& texture, std::int32_t& width, std::int32_t& height, SDL_Rect* ink) {
-    const SurfacePtr surface = renderBlended(font, text, color);
+    TTF_Font* const raster = font.raster();
+    const SurfacePtr surface = renderBlended(raster, text, color);
     if (!surface) {
-        return;
+        return false;
     }
-    width = surface->w;
-    height = surface->h;
+    // The layout measures the text at its own size, whatever size the letters are drawn at.
+    int layoutWidth = surface->w;
+    int layoutHeight = surface->h;
+    if (raster != font.layout() &&
+        TTF_SizeUTF8(font.layout(), text.c_str(), &layoutWidth, &layoutHeight) != 0) {
+        return false;
+    }
+    width = layoutWidth;
+    height = layoutHeight;
     if (ink != nullptr) {
         *ink = inkBounds(surface.get());
     }
     texture.reset();
     texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    return true;
+}
+
+void copyUnscaled(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Point screen) {
+    SDL_Rect destination{screen.x, screen.y, 0, 0};
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &destination.w, &destination.h) == 0) {
+        SDL_RenderCopy(renderer, texture, nullptr, &destination);
+    }
 }
 
 Text NewText(const std::string& fontPath, int fontSize) {
@@ -83,24 +111,33 @@ Text NewText(const std::string& fontPath, int fontSize) {
     return text;
 }
 
-void Text::Update(const std::string& content, SDL_Renderer* renderer) {
-    renderText(font.get(), content, labelColor, renderer, texture, width, height, &ink);
+void Text::Update(const std::string& newContent, SDL_Renderer* renderer) {
+    if (renderText(font, newContent, labelColor, renderer, texture, width, height, &ink)) {
+        content = newContent;
+    }
+}
+
+void Text::Rerender(SDL_Renderer* renderer) {
+    // No label renders an empty string, so an empty one means nothing was rendered yet.
+    if (!content.empty()) {
+        Update(content, renderer);
+    }
 }
 
 void Text::Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) const {
     if (!texture) {
         return;
     }
-    if (ink.w > 0 && ink.h > 0 && drawsUnscaled(renderer)) {
-        const SDL_Rect inked{x + ink.x, y + ink.y, ink.w, ink.h};
+    const SDL_Point corner = applicationViewport.ToScreen(SDL_Point{x, y});
+    if (ink.w > 0 && ink.h > 0) {
+        const SDL_Rect inked{corner.x + ink.x, corner.y + ink.y, ink.w, ink.h};
         SDL_RenderCopy(renderer, texture.get(), &ink, &inked);
         return;
     }
-    const SDL_Rect destination{x, y, width, height};
-    SDL_RenderCopy(renderer, texture.get(), nullptr, &destination);
+    copyUnscaled(renderer, texture.get(), corner);
 }
 
-void updateFontTexture(const std::string& text, TTF_Font* font, TexturePtr& texture,
+void updateFontTexture(const std::string& text, Font& font, TexturePtr& texture,
                        std::int32_t& width, std::int32_t& height, SDL_Color color) {
     // The typed-word box would rather show nothing than a word that is no longer typed, so the
     // slots are emptied before rendering and stay empty whatever fails.

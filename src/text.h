@@ -1,6 +1,8 @@
 #pragma once
 
 // Text as textures: the fonts, the one way a string becomes a texture, and the white labels.
+// Text is measured at the size the 1920 x 1080 layout gives it and rasterised at the screen's
+// own resolution, so that the layout is the same on every screen and the letters are sharp.
 
 #include <SDL_ttf.h>
 
@@ -17,36 +19,64 @@ struct FontDeleter {
 };
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
+// A font file at one point size of the layout. It measures text at that size and rasterises it
+// at that size times the screen's scale, through a second handle opened on the file when the
+// scale first asks for it (at the identity the two are one).
+class Font {
+public:
+    Font() = default;
+    Font(std::string path, int size, FontPtr layout);
+
+    explicit operator bool() const { return layout_ != nullptr; }
+    // The handle that measures: its sizes are the layout's.
+    TTF_Font* layout() const { return layout_.get(); }
+    // The handle that draws for the application's viewport; null for no font.
+    TTF_Font* raster();
+    void reset() { *this = Font{}; }
+
+private:
+    std::string path_;
+    int size_ = 0;
+    FontPtr layout_;
+    FontPtr raster_;
+    int rasterSize_ = 0;
+};
+
 // The one font opener: every label and both bare fonts go through it. A font that cannot be
 // opened is fatal.
-FontPtr openFont(const char* path, int size);
-
-// Whether the renderer draws the laid-out picture pixel for pixel, unscaled: only then does a
-// copy of part of a texture land on exactly the pixels a copy of the whole would have changed.
-bool drawsUnscaled(SDL_Renderer* renderer);
+Font openFont(const char* path, int size);
 
 // Renders text in SDL_ttf's blended mode; null when the library cannot.
 SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color color);
 
-// The one way text becomes a texture. A failed render leaves the slots as they were; once a
-// surface exists the old texture goes first and the sizes become the surface's, so a failed
-// texture creation leaves no texture behind a size. `ink`, when given, gets the part of the
-// texture that has any ink along with the sizes.
-void renderText(TTF_Font* font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
+// The one way text becomes a texture, rasterised for the application's viewport. A failed render
+// leaves the slots as they were and returns false; once a surface exists the old texture goes
+// first and the sizes become the text's size in the layout, so a failed texture creation leaves
+// no texture behind a size. `ink`, when given, gets the part of the texture that has any ink.
+bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
                 TexturePtr& texture, std::int32_t& width, std::int32_t& height,
                 SDL_Rect* ink = nullptr);
 
+// Copies a texture whole, one texel to one pixel, with its top-left corner at `screen`.
+void copyUnscaled(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Point screen);
+
 // A label: its own font and the texture of the last string rendered with it, always in white.
 struct Text {
-    FontPtr font;
+    Font font;
     TexturePtr texture;
+    // The size of the last string in the layout; the texture holds it at the screen's size.
     std::int32_t width = 0;
     std::int32_t height = 0;
     // The part of the texture that has any ink; the rest is fully transparent and a copy of it
     // would change nothing on the screen.
     SDL_Rect ink{};
+    // The last string rendered, to rasterise again when the screen changes size.
+    std::string content;
 
-    void Update(const std::string& content, SDL_Renderer* renderer);
+    void Update(const std::string& newContent, SDL_Renderer* renderer);
+    // Renders the last string again, for a screen of another size; nothing before the first.
+    void Rerender(SDL_Renderer* renderer);
+    // (x, y) is the top-left corner in the layout.
     void Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) const;
     std::int32_t Width() const { return width; }
     std::int32_t Height() const { return height; }
@@ -57,7 +87,7 @@ Text NewText(const std::string& fontPath, int fontSize);
 
 // Renders into slots on the application's renderer. Unlike a label, any failure leaves the slots
 // empty (no texture, 0 x 0).
-void updateFontTexture(const std::string& text, TTF_Font* font, TexturePtr& texture,
+void updateFontTexture(const std::string& text, Font& font, TexturePtr& texture,
                        std::int32_t& width, std::int32_t& height, SDL_Color color);
 
 }  // namespace meteorkeys

@@ -552,21 +552,26 @@ protected:
         };
     }
 
-    static void expectScaled(const char* what, SDL_Rect full, SDL_Rect scaled, float scale,
+    // The text is rasterised at the screen's size, where each letter's advance is rounded to a
+    // whole pixel on its own: the far edges may move by up to half a pixel per letter.
+    static void expectScaled(const std::string& what, SDL_Rect full, SDL_Rect scaled, float scale,
                              int offsetX) {
         const auto at = [&](int value) { return static_cast<double>(value) * scale; };
+        const double farEdge = 2.0 + static_cast<double>(what.size()) / 2.0;
         EXPECT_NEAR(scaled.x, at(full.x) + offsetX, 2.0) << what << " " << describe(scaled);
         EXPECT_NEAR(scaled.y, at(full.y), 2.0) << what << " " << describe(scaled);
-        EXPECT_NEAR(scaled.x + scaled.w, at(full.x + full.w) + offsetX, 2.0)
+        EXPECT_NEAR(scaled.x + scaled.w, at(full.x + full.w) + offsetX, farEdge)
             << what << " " << describe(scaled);
         EXPECT_NEAR(scaled.y + scaled.h, at(full.y + full.h), 2.0)
             << what << " " << describe(scaled);
     }
 
-    // Makes `target` the application's renderer, with the menu labels created on it.
+    // Makes `target` the application's renderer, laid out for its size, with the menu labels
+    // created on it.
     static void switchTo(SoftwareScreen& target) {
         resetMenuState();
         applicationRenderer = target.renderer();
+        fitToScreen();
         createMainMenu();
     }
 
@@ -578,12 +583,6 @@ protected:
 TEST_F(ScaledScreenTest, MenuOnALaptopScreenComesOutWholeAndCentred) {
     const MenuInk full = drawMenuOn(screen(), 1.0f);
 
-    prepareRenderer(laptop.renderer());
-    int logicalWidth = 0;
-    int logicalHeight = 0;
-    SDL_RenderGetLogicalSize(laptop.renderer(), &logicalWidth, &logicalHeight);
-    EXPECT_EQ(logicalWidth, ScreenWidth);
-    EXPECT_EQ(logicalHeight, ScreenHeight);
     switchTo(laptop);
 
     // 1366 x 768 is a hair wider than 16:9, so the height sets the scale.
@@ -597,17 +596,17 @@ TEST_F(ScaledScreenTest, MenuOnALaptopScreenComesOutWholeAndCentred) {
         EXPECT_NEAR(part.x + part.w / 2.0, 683.0, 8.0) << "centred: " << describe(part);
     }
     const int offsetX = (1366 - static_cast<int>(ScreenWidth * scale)) / 2;
-    expectScaled("title", full.title, small.title, scale, offsetX);
-    expectScaled("New Game", full.start, small.start, scale, offsetX);
+    expectScaled("Meteorkeys", full.title, small.title, scale, offsetX);
+    expectScaled("* New Game *", full.start, small.start, scale, offsetX);
     expectScaled("Quit", full.quit, small.quit, scale, offsetX);
 }
 
-TEST_F(ScaledScreenTest, FullHdScreenLooksTheSameWithTheLogicalSize) {
+TEST_F(ScaledScreenTest, FullHdScreenLooksTheSameLaidOutForItsSize) {
     app.Frame(1016);
     const SurfacePtr plain = screen().snapshot();
 
-    prepareRenderer(prepared.renderer());
     switchTo(prepared);
+    EXPECT_TRUE(applicationViewport.IsIdentity());
     app.Render();
 
     EXPECT_EQ(differingPixels(plain.get(), prepared.snapshot().get()), 0);

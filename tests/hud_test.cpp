@@ -55,7 +55,7 @@ protected:
     }
 
     static std::int32_t typedTextWidth(const std::string& text) {
-        return textWidth(currentWordFont.get(), text);
+        return textWidth(currentWordFont.layout(), text);
     }
 };
 

@@ -30,28 +30,36 @@ void paintStripes(SDL_Renderer* renderer) {
 }
 
 // The asteroid as drawn with no painted label: its image, then the frame in the colour of
-// `targeted`, the background, and the text rendered now in `textColor`, blended over them.
+// `targeted` around the background around the text's place, and the text rendered now in
+// `textColor`, blended over them one texel to one pixel.
 void drawPlainly(SDL_Renderer* renderer, const Asteroid& asteroid, SDL_Color textColor) {
+    const Viewport& view = applicationViewport;
     const SDL_Rect image{static_cast<int>(asteroid.x), static_cast<int>(asteroid.y), 64, 64};
-    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &image);
+    const SDL_Rect imagePixels = view.ToScreen(image);
+    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &imagePixels);
     TexturePtr text;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    const FontPtr font = openFont(fontPath, asteroidFontSize);
-    renderText(font.get(), asteroid.word, textColor, renderer, text, width, height);
+    Font font = openFont(fontPath, asteroidFontSize);
+    renderText(font, asteroid.word, textColor, renderer, text, width, height);
     ASSERT_NE(text, nullptr);
-    const int textX = image.x + 64 + asteroidWordMargin;
-    const int textY = image.y + 32 - height / 2;
+    int textWidth = 0;
+    int textHeight = 0;
+    SDL_QueryTexture(text.get(), nullptr, nullptr, &textWidth, &textHeight);
+    const SDL_Point corner =
+        view.ToScreen(SDL_Point{image.x + 64 + asteroidWordMargin, image.y + 32 - height / 2});
+    const SDL_Rect textArea{corner.x, corner.y, std::max(view.Length(width), textWidth),
+                            std::max(view.Length(height), textHeight)};
     const SDL_Color frame =
         asteroid.targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    const SDL_Rect frameArea{textX - 2, textY - 2, width + 4, height + 4};
+    const SDL_Rect background = view.Around(textArea, 1);
+    const SDL_Rect frameArea = view.Around(background, 1);
     SDL_SetRenderDrawColor(renderer, frame.r, frame.g, frame.b, 255);
     SDL_RenderFillRect(renderer, &frameArea);
-    const SDL_Rect background{textX - 1, textY - 1, width + 2, height + 2};
     SDL_SetRenderDrawColor(renderer, 0, 43, 54, 255);
     SDL_RenderFillRect(renderer, &background);
-    const SDL_Rect textArea{textX, textY, width, height};
-    SDL_RenderCopy(renderer, text.get(), nullptr, &textArea);
+    const SDL_Rect textPixels{corner.x, corner.y, textWidth, textHeight};
+    SDL_RenderCopy(renderer, text.get(), nullptr, &textPixels);
 }
 
 struct LabelCase {
@@ -71,7 +79,7 @@ TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText
     SoftwareScreen scaled(width, height);
     SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
     applicationRenderer = target.renderer();
-    prepareRenderer(target.renderer());
+    fitToScreen();
     asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
     ASSERT_NE(asteroidTexture, nullptr) << IMG_GetError();
 
@@ -123,10 +131,12 @@ TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText
     applicationRenderer = screen().renderer();
 }
 
-// The game's own size, a window scaled by two thirds, and one scaled by an uneven fraction.
+// The game's own size, screens scaled by two thirds and by an uneven fraction, a larger one by
+// another, and one twice as large.
 INSTANTIATE_TEST_SUITE_P(Scales, LabelEquivalenceTest,
                          ::testing::Values(std::pair{ScreenWidth, ScreenHeight},
-                                           std::pair{1280, 720}, std::pair{1366, 768}));
+                                           std::pair{1280, 720}, std::pair{1366, 768},
+                                           std::pair{2560, 1440}, std::pair{3840, 2160}));
 
 TEST_F(GameTest, RenderedLabelIsOneTextureThatCopiesWholeAndOpaque) {
     asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
@@ -152,7 +162,7 @@ TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeC
     SoftwareScreen scaled(width, height);
     SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
     applicationRenderer = target.renderer();
-    prepareRenderer(target.renderer());
+    fitToScreen();
     for (const int selected : {0, 1}) {
         SCOPED_TRACE(selected == 0 ? "New Game selected" : "Quit selected");
         menuItemSelected = selected;
@@ -177,7 +187,10 @@ TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeC
         wholeCopies();
         const SurfacePtr expected = target.snapshot();
         EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
-        EXPECT_LT(menuLogo->ink.w * menuLogo->ink.h, menuLogo->Width() * menuLogo->Height())
+        int textureWidth = 0;
+        int textureHeight = 0;
+        SDL_QueryTexture(menuLogo->texture.get(), nullptr, nullptr, &textureWidth, &textureHeight);
+        EXPECT_LT(menuLogo->ink.w * menuLogo->ink.h, textureWidth * textureHeight)
             << "the title has transparent margins to leave out";
     }
     resetAllState();

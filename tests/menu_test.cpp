@@ -84,15 +84,15 @@ TEST_F(MenuTest, QuitIsPlacedByTheHeightOfNewGame) {
 }
 
 TEST_F(MenuTest, SelectedItemIsFramedByAsterisks) {
-    EXPECT_EQ(menuItemStart->Width(), textWidth(menuItemStart->font.get(), "* New Game *"));
-    EXPECT_EQ(menuItemQuit->Width(), textWidth(menuItemQuit->font.get(), "Quit"));
+    EXPECT_EQ(menuItemStart->Width(), textWidth(menuItemStart->font.layout(), "* New Game *"));
+    EXPECT_EQ(menuItemQuit->Width(), textWidth(menuItemQuit->font.layout(), "Quit"));
     const MenuInk first = drawnMenu();
 
     pushKey(SDLK_DOWN);
     handleEvents();
 
-    EXPECT_EQ(menuItemStart->Width(), textWidth(menuItemStart->font.get(), "New Game"));
-    EXPECT_EQ(menuItemQuit->Width(), textWidth(menuItemQuit->font.get(), "* Quit *"));
+    EXPECT_EQ(menuItemStart->Width(), textWidth(menuItemStart->font.layout(), "New Game"));
+    EXPECT_EQ(menuItemQuit->Width(), textWidth(menuItemQuit->font.layout(), "* Quit *"));
     const MenuInk second = drawnMenu();
     EXPECT_LT(second.start.w, first.start.w) << "\"New Game\" lost its asterisks";
     EXPECT_GT(second.quit.w, first.quit.w) << "\"Quit\" gained its asterisks";
@@ -117,9 +117,9 @@ TEST_P(MenuToggleTest, OddCountsSelectTheOtherItemEvenCountsKeepIt) {
     const std::int64_t expected = static_cast<std::int64_t>(c.keys.size() % 2);
     EXPECT_EQ(menuItemSelected, expected);
     EXPECT_EQ(menuItemStart->Width(),
-              textWidth(menuItemStart->font.get(), expected == 0 ? "* New Game *" : "New Game"));
+              textWidth(menuItemStart->font.layout(), expected == 0 ? "* New Game *" : "New Game"));
     EXPECT_EQ(menuItemQuit->Width(),
-              textWidth(menuItemQuit->font.get(), expected == 1 ? "* Quit *" : "Quit"));
+              textWidth(menuItemQuit->font.layout(), expected == 1 ? "* Quit *" : "Quit"));
     EXPECT_TRUE(applicationRunning);
     EXPECT_TRUE(mainMenu);
     EXPECT_FALSE(currentGame.has_value());

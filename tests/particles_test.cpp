@@ -560,7 +560,7 @@ TEST_F(ExplosionTest, ExpiredBurstLeavesEveryParticleAloneAndDrawsNothing) {
     explosion.Update(200.0f);
     explosion.Draw(screen().renderer());
     explosion.Update(50.0f);
-    const ExplosionParticleEffect expired = explosion;
+    const ExplosionParticleEffect expired = copyOfParticles(explosion);
 
     screen().clear();
     const SurfacePtr blank = screen().snapshot();
@@ -575,7 +575,7 @@ TEST_F(ExplosionTest, ExpiredBurstLeavesEveryParticleAloneAndDrawsNothing) {
 
 TEST_F(ExplosionTest, LiveBurstAgesEachParticleExactlyAsItsOwnUpdateWould) {
     ExplosionParticleEffect explosion = NewExplosionParticleEffect(612.5f, 87.25f);
-    ExplosionParticleEffect byHand = explosion;
+    ExplosionParticleEffect byHand = copyOfParticles(explosion);
     // Sums to exactly 250 on the fifth step; the last steps come after the end.
     for (float delta : {16.0f, 0.0f, 33.25f, 100.0f, 100.75f, 16.0f, 3.0f}) {
         SCOPED_TRACE(::testing::Message() << "after a further " << delta << " ms");

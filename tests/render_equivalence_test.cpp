@@ -91,7 +91,7 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
             }
             burst.Update(delta);
             SCOPED_TRACE(::testing::Message() << c.name << ", " << burst.timeLeft << " ms left");
-            ExplosionParticleEffect plain = burst;
+            ExplosionParticleEffect plain = copyOfParticles(burst);
             EXPECT_EQ(pixelsThatDiffer(
                           screen(), [&] { burst.Draw(screen().renderer()); },
                           [&] { drawBurstOneByOne(screen().renderer(), plain); }),
@@ -152,7 +152,7 @@ TEST_F(RenderEquivalenceTest, BurstDrawnOnTwoRenderersInTurnIsRightOnEach) {
     SoftwareScreen other;
     ExplosionParticleEffect burst = NewExplosionParticleEffect(800.0f, 450.0f);
     burst.Update(90.0f);
-    ExplosionParticleEffect plain = burst;
+    ExplosionParticleEffect plain = copyOfParticles(burst);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         EXPECT_EQ(pixelsThatDiffer(

@@ -55,13 +55,13 @@ protected:
 
 TEST_F(SessionTest, SecondStartReusesEverythingTheFirstCreated) {
     startNewGame();
-    TTF_Font* const wordFont = currentWordFont.get();
-    TTF_Font* const labelFontOfAsteroids = asteroidFont.get();
-    TTF_Font* const earthFont = hudEarth->font.get();
-    TTF_Font* const scoreFont = hudScore->font.get();
-    TTF_Font* const levelFont = overlayLevel->font.get();
-    TTF_Font* const gameOverFont = overlayGameOver->font.get();
-    TTF_Font* const finalScoreFont = overlayScore->font.get();
+    TTF_Font* const wordFont = currentWordFont.layout();
+    TTF_Font* const labelFontOfAsteroids = asteroidFont.layout();
+    TTF_Font* const earthFont = hudEarth->font.layout();
+    TTF_Font* const scoreFont = hudScore->font.layout();
+    TTF_Font* const levelFont = overlayLevel->font.layout();
+    TTF_Font* const gameOverFont = overlayGameOver->font.layout();
+    TTF_Font* const finalScoreFont = overlayScore->font.layout();
     SDL_Texture* const shipTexture = currentPlayer->texture.get();
     SDL_Texture* const rockTexture = asteroidTexture.get();
     const Player* const player = &*currentPlayer;
@@ -74,13 +74,13 @@ TEST_F(SessionTest, SecondStartReusesEverythingTheFirstCreated) {
     handleEvents();
     ASSERT_FALSE(mainMenu);
 
-    EXPECT_EQ(currentWordFont.get(), wordFont);
-    EXPECT_EQ(asteroidFont.get(), labelFontOfAsteroids);
-    EXPECT_EQ(hudEarth->font.get(), earthFont);
-    EXPECT_EQ(hudScore->font.get(), scoreFont);
-    EXPECT_EQ(overlayLevel->font.get(), levelFont);
-    EXPECT_EQ(overlayGameOver->font.get(), gameOverFont);
-    EXPECT_EQ(overlayScore->font.get(), finalScoreFont);
+    EXPECT_EQ(currentWordFont.layout(), wordFont);
+    EXPECT_EQ(asteroidFont.layout(), labelFontOfAsteroids);
+    EXPECT_EQ(hudEarth->font.layout(), earthFont);
+    EXPECT_EQ(hudScore->font.layout(), scoreFont);
+    EXPECT_EQ(overlayLevel->font.layout(), levelFont);
+    EXPECT_EQ(overlayGameOver->font.layout(), gameOverFont);
+    EXPECT_EQ(overlayScore->font.layout(), finalScoreFont);
     EXPECT_EQ(currentPlayer->texture.get(), shipTexture) << "the ship image is loaded once";
     EXPECT_EQ(asteroidTexture.get(), rockTexture) << "the asteroid image is loaded once";
     EXPECT_EQ(&*currentPlayer, player);
@@ -253,7 +253,7 @@ TEST_F(SessionTest, TypedWordAndTargetCarryIntoTheNextGame) {
     EXPECT_EQ(currentWord, "c");
     EXPECT_EQ(currentAsteroid, car);
     EXPECT_TRUE(currentGame->asteroids.empty()) << "the new game starts with an empty wave";
-    EXPECT_EQ(currentWordTextureWidth, textWidth(currentWordFont.get(), "c_"))
+    EXPECT_EQ(currentWordTextureWidth, textWidth(currentWordFont.layout(), "c_"))
         << "the box shows the carried word from the start";
 
     pushKey(SDLK_a);

@@ -281,6 +281,15 @@ std::string particleDifference(const Particle& actual, const Particle& expected)
     return ::testing::AssertionSuccess();
 }
 
+ExplosionParticleEffect copyOfParticles(const ExplosionParticleEffect& explosion) {
+    ExplosionParticleEffect copy;
+    copy.whiteParticles = explosion.whiteParticles;
+    copy.yellowParticles = explosion.yellowParticles;
+    copy.orangeParticles = explosion.orangeParticles;
+    copy.timeLeft = explosion.timeLeft;
+    return copy;
+}
+
 void drawParticlesOneByOne(SDL_Renderer* renderer, std::vector<Particle>& particles,
                            bool onlyAlive) {
     for (Particle& particle : particles) {
@@ -333,6 +342,7 @@ void GameTest::SetUp() {
     screen_ = std::make_unique<SoftwareScreen>();
     resetAllState();
     applicationRenderer = screen_->renderer();
+    fitToScreen();
     seedRandom(testSeed);
 }
 

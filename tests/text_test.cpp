@@ -81,9 +81,9 @@ TEST_F(TextTest, LabelNeverUpdatedDrawsNothingAndMeasuresNothing) {
 TEST_F(TextTest, EveryLabelOpensItsOwnFont) {
     const Text a = label(42);
     const Text b = label(42);
-    ASSERT_NE(a.font, nullptr);
-    ASSERT_NE(b.font, nullptr);
-    EXPECT_NE(a.font.get(), b.font.get());
+    ASSERT_TRUE(a.font);
+    ASSERT_TRUE(b.font);
+    EXPECT_NE(a.font.layout(), b.font.layout());
 }
 
 TEST_F(TextTest, UpdatedLabelDrawsWhiteInkAtItsPlaceUnscaled) {
@@ -91,7 +91,7 @@ TEST_F(TextTest, UpdatedLabelDrawsWhiteInkAtItsPlaceUnscaled) {
     text.Update("Meteorkeys", applicationRenderer);
     int measuredWidth = 0;
     int measuredHeight = 0;
-    ASSERT_EQ(TTF_SizeUTF8(text.font.get(), "Meteorkeys", &measuredWidth, &measuredHeight), 0);
+    ASSERT_EQ(TTF_SizeUTF8(text.font.layout(), "Meteorkeys", &measuredWidth, &measuredHeight), 0);
     EXPECT_EQ(text.Width(), measuredWidth);
     EXPECT_EQ(text.Height(), measuredHeight);
     ASSERT_NE(text.texture, nullptr);
@@ -101,7 +101,7 @@ TEST_F(TextTest, UpdatedLabelDrawsWhiteInkAtItsPlaceUnscaled) {
 
     text.Draw(applicationRenderer, 300, 200);
 
-    const SDL_Rect ink = inkOf(text.font.get(), "Meteorkeys");
+    const SDL_Rect ink = inkOf(text.font.layout(), "Meteorkeys");
     const SDL_Rect lit = screen().litBounds();
     EXPECT_EQ(lit.x, 300 + ink.x);
     EXPECT_EQ(lit.y, 200 + ink.y);
@@ -119,7 +119,7 @@ TEST_F(TextTest, UpdatedLabelDrawsWhiteInkAtItsPlaceUnscaled) {
 
 TEST_F(TextTest, SdlTtfRefusesToRenderAnEmptyString) {
     const Text text = label();
-    EXPECT_EQ(renderBlended(text.font.get(), "", white), nullptr)
+    EXPECT_EQ(renderBlended(text.font.layout(), "", white), nullptr)
         << "the failing-render tests below rely on this";
 }
 
@@ -141,7 +141,8 @@ TEST_F(TextTest, FailedRenderKeepsThePreviousTextureAndSize) {
     EXPECT_EQ(liveTextureCount(), textures);
     SDL_SetTextureColorMod(text.texture.get(), 255, 255, 255);
     text.Draw(applicationRenderer, 10, 10);
-    EXPECT_EQ(screen().litBounds().w, inkOf(text.font.get(), "Quit").w) << "still shows \"Quit\"";
+    EXPECT_EQ(screen().litBounds().w, inkOf(text.font.layout(), "Quit").w)
+        << "still shows \"Quit\"";
 }
 
 TEST_F(TextTest, FailedTextureCreationLeavesTheLabelInvisibleWithTheNewSize) {
@@ -150,7 +151,7 @@ TEST_F(TextTest, FailedTextureCreationLeavesTheLabelInvisibleWithTheNewSize) {
     const std::int64_t textures = liveTextureCount();
     int newWidth = 0;
     int newHeight = 0;
-    ASSERT_EQ(TTF_SizeUTF8(text.font.get(), "* New Game *", &newWidth, &newHeight), 0);
+    ASSERT_EQ(TTF_SizeUTF8(text.font.layout(), "* New Game *", &newWidth, &newHeight), 0);
 
     // No renderer: SDL renders the string but cannot make a texture of it.
     text.Update("* New Game *", nullptr);
@@ -165,7 +166,7 @@ TEST_F(TextTest, FailedTextureCreationLeavesTheLabelInvisibleWithTheNewSize) {
     text.Update("* New Game *", applicationRenderer);
     ASSERT_NE(text.texture, nullptr) << "the next good update makes the label visible again";
     text.Draw(applicationRenderer, 10, 10);
-    EXPECT_EQ(screen().litBounds().w, inkOf(text.font.get(), "* New Game *").w);
+    EXPECT_EQ(screen().litBounds().w, inkOf(text.font.layout(), "* New Game *").w);
 }
 
 TEST_F(TextTest, UpdateWithTheSameContentRendersANewTexture) {
@@ -214,7 +215,7 @@ protected:
         TextTest::TearDown();
     }
 
-    FontPtr font;
+    Font font;
     TexturePtr slot;
     std::int32_t width = -1;
     std::int32_t height = -1;
@@ -223,12 +224,12 @@ protected:
 TEST_F(FontTextureTest, RendersInTheGivenColourOnTheApplicationRenderer) {
     const SDL_Color green{133, 153, 0, 255};
     const std::int64_t textures = liveTextureCount();
-    updateFontTexture("typed_", font.get(), slot, width, height, green);
+    updateFontTexture("typed_", font, slot, width, height, green);
 
     ASSERT_NE(slot, nullptr);
     int measuredWidth = 0;
     int measuredHeight = 0;
-    TTF_SizeUTF8(font.get(), "typed_", &measuredWidth, &measuredHeight);
+    TTF_SizeUTF8(font.layout(), "typed_", &measuredWidth, &measuredHeight);
     EXPECT_EQ(width, measuredWidth);
     EXPECT_EQ(height, measuredHeight);
     EXPECT_EQ(liveTextureCount(), textures + 1);
@@ -240,21 +241,21 @@ TEST_F(FontTextureTest, RendersInTheGivenColourOnTheApplicationRenderer) {
 }
 
 TEST_F(FontTextureTest, EachCallReplacesTheTexture) {
-    updateFontTexture("a_", font.get(), slot, width, height, white);
+    updateFontTexture("a_", font, slot, width, height, white);
     const std::int64_t textures = liveTextureCount();
     mark(slot.get());
-    updateFontTexture("a_", font.get(), slot, width, height, white);
+    updateFontTexture("a_", font, slot, width, height, white);
     ASSERT_NE(slot, nullptr);
     EXPECT_FALSE(isMarked(slot.get()));
     EXPECT_EQ(liveTextureCount(), textures);
 }
 
 TEST_F(FontTextureTest, FailedRenderEmptiesTheSlots) {
-    updateFontTexture("abc_", font.get(), slot, width, height, white);
+    updateFontTexture("abc_", font, slot, width, height, white);
     ASSERT_NE(slot, nullptr);
     const std::int64_t textures = liveTextureCount();
 
-    updateFontTexture("", font.get(), slot, width, height, white);
+    updateFontTexture("", font, slot, width, height, white);
 
     EXPECT_EQ(slot, nullptr) << "the previous texture is gone, not kept";
     EXPECT_EQ(width, 0);
@@ -263,13 +264,13 @@ TEST_F(FontTextureTest, FailedRenderEmptiesTheSlots) {
 }
 
 TEST_F(FontTextureTest, FailedTextureCreationEmptiesTheSlots) {
-    updateFontTexture("abc_", font.get(), slot, width, height, white);
+    updateFontTexture("abc_", font, slot, width, height, white);
     ASSERT_NE(slot, nullptr);
     const std::int64_t textures = liveTextureCount();
 
     SDL_Renderer* const renderer = applicationRenderer;
     applicationRenderer = nullptr;
-    updateFontTexture("abcd_", font.get(), slot, width, height, white);
+    updateFontTexture("abcd_", font, slot, width, height, white);
     applicationRenderer = renderer;
 
     EXPECT_EQ(slot, nullptr);

@@ -233,7 +233,7 @@ protected:
     }
 
     static std::int32_t typedBoxTextWidth(const std::string& typed) {
-        return textWidth(currentWordFont.get(), typed + "_");
+        return textWidth(currentWordFont.layout(), typed + "_");
     }
 
     std::vector<std::shared_ptr<Asteroid>> placed;

@@ -1,0 +1,55 @@
+#pragma once
+
+// Where the picture, laid out for ScreenWidth x ScreenHeight, lands on the screen's pixels.
+// Drawing code says where things are in the layout and asks a Viewport for the pixels; nothing
+// else multiplies by a scale.
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+
+struct SDL_Renderer;
+
+namespace meteorkeys {
+
+// The layout scaled uniformly to fit the screen and centred on it, with black bars where the
+// screen's shape differs. At 1920 x 1080 it is the identity and every mapping returns what it
+// was given.
+//
+// The rounding rules, the same for everything drawn:
+// - a corner (a point of the layout) goes to the nearest pixel;
+// - a size or a border goes to the nearest whole number of pixels, never below one where the
+//   layout has any: so a shape keeps its size wherever it stands, and a 1 x 1 star is one lit
+//   pixel on a small screen, whatever row it is passing;
+// - a shape drawn around another (a frame around its background) is that shape, in pixels,
+//   grown by its border: nested shapes keep every side, at least one pixel thick.
+// Rounding the far edges instead of the sizes would keep neighbours touching, but at an uneven
+// scale such as 4/3 a moving one-pixel star would then flicker between one and two pixels.
+struct Viewport {
+    double scale = 1.0;
+    // The bars on the left and at the top, in pixels.
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+
+    bool IsIdentity() const { return scale == 1.0 && offsetX == 0 && offsetY == 0; }
+    // A length of the layout (a size or a border) in pixels.
+    std::int32_t Length(std::int32_t layoutLength) const;
+    // A point of the layout in pixels.
+    SDL_Point ToScreen(SDL_Point layoutPoint) const;
+    // A shape placed by its top-left corner, which keeps its size wherever it stands.
+    SDL_Rect ToScreen(const SDL_Rect& layoutRectangle) const;
+    // A rectangle of pixels grown on every side by a border of the layout.
+    SDL_Rect Around(const SDL_Rect& inner, std::int32_t layoutBorder) const;
+    // The pixels the whole layout covers; outside them lie the bars.
+    SDL_Rect Area() const;
+    // A font's point size for text rasterised at this scale.
+    int PointSize(int layoutPointSize) const;
+};
+
+// The viewport for a screen (or window) of this many pixels.
+Viewport ViewportFor(std::int32_t pixelWidth, std::int32_t pixelHeight);
+
+// The viewport for what `renderer` draws into, from its output size in pixels.
+Viewport ViewportOf(SDL_Renderer* renderer);
+
+}  // namespace meteorkeys
