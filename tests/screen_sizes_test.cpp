@@ -1,0 +1,548 @@
+// The picture on screens other than 1920 x 1080: small laptop screens, where a shape thinner
+// than a pixel would vanish, and large ones, where magnified text would be blocky. The software
+// renderer draws every rectangle it is given in whole pixels, so these tests read the rectangles
+// the game asks for as well as the pixels: an accelerated renderer draws an integer rectangle
+// whole, but not a shape scaled below a pixel.
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "game.h"
+#include "hud.h"
+#include "menu.h"
+#include "random.h"
+#include "session.h"
+#include "state.h"
+#include "support.h"
+
+namespace meteorkeys::testing {
+namespace {
+
+constexpr SDL_Color black{0, 0, 0, 255};
+constexpr SDL_Color white{255, 255, 255, 255};
+constexpr SDL_Color labelBackground{0, 43, 54, 255};
+constexpr SDL_Color wordBoxFrame{38, 139, 210, 255};
+
+struct ScreenSize {
+    int width;
+    int height;
+    // What a 32-point label (the HUD's) is rasterised at: 32 times the scale, rounded.
+    int hudPoints;
+};
+
+void PrintTo(const ScreenSize& size, std::ostream* out) {
+    *out << size.width << " x " << size.height;
+}
+
+// One flush, then pixels straight from the surface: a whole screen read pixel by pixel through
+// the renderer would take minutes at 3840 x 2160.
+class PixelReader {
+public:
+    explicit PixelReader(const SoftwareScreen& screen) : surface_(screen.surface()) {
+        SDL_RenderFlush(screen.renderer());
+    }
+    bool contains(int x, int y) const {
+        return x >= 0 && y >= 0 && x < surface_->w && y < surface_->h;
+    }
+    SDL_Color at(int x, int y) const {
+        const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+        SDL_Color color;
+        SDL_GetRGBA(reinterpret_cast<const std::uint32_t*>(row)[x], surface_->format, &color.r,
+                    &color.g, &color.b, &color.a);
+        return color;
+    }
+    // The smallest rectangle of `area` holding every pixel of exactly this colour.
+    SDL_Rect bounds(SDL_Rect area, SDL_Color color) const {
+        int left = INT32_MAX;
+        int top = INT32_MAX;
+        int right = INT32_MIN;
+        int bottom = INT32_MIN;
+        for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, surface_->h); ++y) {
+            for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, surface_->w); ++x) {
+                if (at(x, y) == color) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return right < left ? SDL_Rect{} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+
+private:
+    SDL_Surface* surface_;
+};
+
+// Whether `outer` is a frame `thickness` pixels thick in `frameColor` with a band `gap` pixels
+// thick of `inside` within it, every side whole. Names the side that is not, and how much of it
+// was drawn.
+::testing::AssertionResult wholeFrame(const PixelReader& pixels, SDL_Rect outer, int thickness,
+                                      SDL_Color frameColor, int gap, SDL_Color inside,
+                                      const std::string& what) {
+    if (outer.w <= 2 * (thickness + gap) || outer.h <= 2 * (thickness + gap)) {
+        return ::testing::AssertionFailure() << what << " is only " << describe(outer);
+    }
+    struct Band {
+        const char* name;
+        int depth;  // how far in from the outer edge
+        SDL_Color color;
+    };
+    for (const Band& band : {Band{"frame", 0, frameColor}, Band{"gap", thickness, inside}}) {
+        const int bandThickness = band.depth == 0 ? thickness : gap;
+        for (int layer = 0; layer < bandThickness; ++layer) {
+            const int d = band.depth + layer;
+            const int left = outer.x + d;
+            const int top = outer.y + d;
+            const int right = outer.x + outer.w - 1 - d;
+            const int bottom = outer.y + outer.h - 1 - d;
+            struct Side {
+                const char* name;
+                int x0, y0, dx, dy, length;
+            };
+            const Side sides[] = {{"top", left, top, 1, 0, right - left + 1},
+                                  {"bottom", left, bottom, 1, 0, right - left + 1},
+                                  {"left", left, top, 0, 1, bottom - top + 1},
+                                  {"right", right, top, 0, 1, bottom - top + 1}};
+            for (const Side& side : sides) {
+                int drawn = 0;
+                for (int i = 0; i < side.length; ++i) {
+                    const int x = side.x0 + i * side.dx;
+                    const int y = side.y0 + i * side.dy;
+                    drawn += pixels.contains(x, y) && pixels.at(x, y) == band.color ? 1 : 0;
+                }
+                if (drawn != side.length) {
+                    return ::testing::AssertionFailure()
+                           << what << " at " << describe(outer) << ": " << band.name << " "
+                           << side.name << " side " << drawn * 100 / side.length << " % drawn";
+                }
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ScreenSizeTest : public GameTest, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        sized_ = std::make_unique<SoftwareScreen>(GetParam().width, GetParam().height);
+        applicationRenderer = sized_->renderer();
+        fitToScreen();
+    }
+    void TearDown() override {
+        // The textures go before the screen they were made on.
+        resetAllState();
+        GameTest::TearDown();
+    }
+
+    SoftwareScreen& sized() { return *sized_; }
+    const Viewport& view() const { return applicationViewport; }
+    double scale() const { return applicationViewport.scale; }
+
+private:
+    std::unique_ptr<SoftwareScreen> sized_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSizeTest,
+                         ::testing::Values(ScreenSize{1366, 768, 23}, ScreenSize{1280, 720, 21},
+                                           ScreenSize{2560, 1440, 43}, ScreenSize{3840, 2160, 64}));
+
+// Each star is a square of its size times the scale, at least one pixel, the same square in
+// every frame, lit where its place in the layout falls.
+TEST_P(ScreenSizeTest, EveryStarOfAMovingStarfieldIsLitInEveryFrameAtOneSize) {
+    Application app = NewApplication();
+    const float deltas[] = {16.0f, 0.0f, 3.0f, 17.0f, 16.0f, 250.0f, 1.0f, 33.0f, 16.0f, 7.0f};
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
+            layer->Update(deltas[frame % 10]);
+        }
+        sized().clear();
+        DrawLog log;
+        for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
+            layer->Draw(sized().renderer());
+        }
+        const std::vector<SDL_Rect> squares = log.fills(white);
+        const PixelReader pixels(sized());
+        std::size_t next = 0;
+        int lit = 0;
+        int onScreen = 0;
+        for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
+            for (const Star& star : layer->stars) {
+                if (star.x < 0.0f || star.x > ScreenWidth || star.y < 0.0f ||
+                    star.y > ScreenHeight) {
+                    continue;  // re-entering above the top edge
+                }
+                ASSERT_LT(next, squares.size()) << "a star on the screen was not drawn";
+                const SDL_Rect square = squares[next++];
+                const int side =
+                    std::max(1, static_cast<int>(std::lround(star.rectangle.w * scale())));
+                ASSERT_EQ(square.w, side) << "star at (" << star.x << ", " << star.y << ")";
+                ASSERT_EQ(square.h, side) << "star at (" << star.x << ", " << star.y << ")";
+                ASSERT_LE(std::abs(square.x - std::floor(star.x) * scale()), 0.5);
+                ASSERT_LE(std::abs(square.y - std::floor(star.y) * scale()), 0.5);
+                if (pixels.contains(square.x, square.y)) {
+                    ++onScreen;
+                    lit += pixels.at(square.x, square.y) == white ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(next, squares.size()) << "nothing else is filled in white";
+        EXPECT_EQ(lit, onScreen) << "stars lit";
+        EXPECT_GE(onScreen, 100);
+    }
+}
+
+struct LabelCase {
+    const char* name;
+    const char* word;
+    float x;
+    float y;
+    bool targeted;
+};
+
+const LabelCase labelCases[] = {
+    {"regular", "department", 600.0f, 500.0f, false},
+    {"targeted", "queue", 333.7f, 411.2f, true},
+    {"at a fractional row", "complicated", 97.3f, 250.6f, false},
+    {"another fractional row", "eleven", 1401.9f, 777.45f, true},
+    {"near the top", "car", 1000.0f, 3.3f, false},
+};
+
+// The painted label, the label whose text could not follow a change of colour (two fills and a
+// copy), and the bare text framed by fills: every way a label is drawn keeps four whole sides.
+TEST_P(ScreenSizeTest, EveryLabelFrameHasFourWholeSides) {
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
+    ASSERT_NE(asteroidTexture, nullptr);
+    const int border = view().Length(asteroidWordBorder);
+    const int padding = view().Length(asteroidWordPadding);
+    enum class Way { Painted, ColourChanged, Fills };
+    for (const Way way : {Way::Painted, Way::ColourChanged, Way::Fills}) {
+        for (const LabelCase& c : labelCases) {
+            const char* wayName = way == Way::Painted         ? "painted"
+                                  : way == Way::ColourChanged ? "colour changed since painted"
+                                                              : "framed by fills";
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << wayName);
+            asteroidFont = openFont(fontPath, asteroidFontSize);
+            auto asteroid = makeAsteroid(c.word, c.x, c.y);
+            if (c.targeted) {
+                asteroid->Target();
+            }
+            if (way == Way::ColourChanged) {
+                asteroidFont.reset();  // the text cannot follow
+                c.targeted ? asteroid->Untarget() : asteroid->Target();
+            }
+            if (way == Way::Fills) {
+                asteroid->paintedFrameColor.reset();
+                ASSERT_TRUE(renderText(
+                    asteroidFont, asteroid->word,
+                    asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor,
+                    applicationRenderer, asteroid->wordTexture, asteroid->wordTextureWidth,
+                    asteroid->wordTextureHeight));
+            }
+            const SDL_Color frameColor =
+                asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
+
+            sized().clear();
+            DrawLog log;
+            asteroid->Draw(sized().renderer());
+            const PixelReader pixels(sized());
+            const SDL_Point corner =
+                view().ToScreen(SDL_Point{static_cast<int>(c.x) + 64, static_cast<int>(c.y) - 20});
+            const SDL_Rect near{corner.x, corner.y, view().Length(260), view().Length(104)};
+            const SDL_Rect frame = pixels.bounds(near, frameColor);
+            EXPECT_TRUE(wholeFrame(pixels, frame, border, frameColor, padding, labelBackground,
+                                   "asteroid label frame"));
+
+            // Where fills draw the frame, the rectangles asked for nest with a margin.
+            const std::vector<SDL_Rect> frames = log.fills(frameColor);
+            const std::vector<SDL_Rect> backgrounds = log.fills(labelBackground);
+            if (way != Way::Painted) {
+                ASSERT_EQ(frames.size(), 1U);
+                ASSERT_EQ(backgrounds.size(), 1U);
+                EXPECT_EQ(describe(view().Around(backgrounds[0], asteroidWordBorder)),
+                          describe(frames[0]));
+                EXPECT_GE(backgrounds[0].x + border, frames[0].x + 1);
+                EXPECT_EQ(describe(frames[0]), describe(frame)) << "what was asked for is drawn";
+            }
+        }
+    }
+}
+
+TEST_P(ScreenSizeTest, TypedWordBoxHasFourWholeSides) {
+    createMainMenu();
+    startNewGame();
+    sized().clear();
+    DrawLog log;
+    drawCurrentWord();
+    const PixelReader pixels(sized());
+    const SDL_Rect frame =
+        pixels.bounds(SDL_Rect{0, 0, sized().width(), sized().height()}, wordBoxFrame);
+    // The text may reach into the padding (it is never clipped); the band next to the frame
+    // is the background's.
+    EXPECT_TRUE(wholeFrame(pixels, frame, view().Length(currentWordBorder), wordBoxFrame,
+                           view().Length(1), labelBackground, "typed-word box frame"));
+    const std::vector<SDL_Rect> asked = log.fills(wordBoxFrame);
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(describe(asked[0]), describe(frame)) << "what was asked for is drawn";
+    // The box keeps its place in the layout: (779, 1021, 362, 49) at 1920 x 1080.
+    EXPECT_LE(std::abs(frame.x - 779 * scale()), 1.5);
+    EXPECT_LE(std::abs(frame.y - 1021 * scale()), 1.5);
+    EXPECT_LE(std::abs(frame.w - 362 * scale()), 2.5);
+    EXPECT_LE(std::abs(frame.h - 49 * scale()), 2.5);
+}
+
+// Each label holds the picture SDL_ttf gives at its point size times the scale, copied one
+// texel to one pixel, while the layout still measures it at its own size.
+TEST_P(ScreenSizeTest, LabelsAreRasterisedAtTheScreensResolution) {
+    createMainMenu();
+    startNewGame();
+    ASSERT_TRUE(hudScore);
+    ASSERT_TRUE(hudScore->texture);
+
+    TTF_Font* const measure = TTF_OpenFont(fontPath, hudFontSize);
+    TTF_Font* const sharp = TTF_OpenFont(fontPath, GetParam().hudPoints);
+    ASSERT_NE(measure, nullptr);
+    ASSERT_NE(sharp, nullptr);
+    int layoutWidth = 0;
+    int layoutHeight = 0;
+    TTF_SizeUTF8(measure, "Score: 0", &layoutWidth, &layoutHeight);
+    EXPECT_EQ(hudScore->Width(), layoutWidth);
+    EXPECT_EQ(hudScore->Height(), layoutHeight);
+
+    const SurfacePtr expected(TTF_RenderUTF8_Blended(sharp, "Score: 0", white));
+    TTF_CloseFont(sharp);
+    TTF_CloseFont(measure);
+    ASSERT_NE(expected, nullptr);
+    int textureWidth = 0;
+    int textureHeight = 0;
+    SDL_QueryTexture(hudScore->texture.get(), nullptr, nullptr, &textureWidth, &textureHeight);
+    EXPECT_EQ(textureWidth, expected->w);
+    EXPECT_EQ(textureHeight, expected->h);
+
+    // The label where the layout puts it, and SDL_ttf's picture copied unscaled beside it.
+    sized().clear();
+    const SDL_Point corner = view().ToScreen(SDL_Point{100, 100});
+    hudScore->Draw(sized().renderer(), 100, 100);
+    const TexturePtr reference =
+        adoptTexture(SDL_CreateTextureFromSurface(sized().renderer(), expected.get()));
+    const SDL_Point besideIt{corner.x, corner.y + expected->h + 10};
+    copyUnscaled(sized().renderer(), reference.get(), besideIt);
+    const PixelReader pixels(sized());
+    int differing = 0;
+    int inked = 0;
+    for (int y = 0; y < expected->h; ++y) {
+        for (int x = 0; x < expected->w; ++x) {
+            const SDL_Color drawn = pixels.at(corner.x + x, corner.y + y);
+            differing += drawn == pixels.at(besideIt.x + x, besideIt.y + y) ? 0 : 1;
+            inked += drawn == black ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels unlike SDL_ttf's \"Score: 0\" at " << GetParam().hudPoints
+                            << " points";
+    EXPECT_GT(inked, 100);
+}
+
+// The explosion's squares keep the three pure colours of the burst and at least one pixel each,
+// however small the screen; a tiny one shrinks them to single pixels.
+TEST_P(ScreenSizeTest, BurstSquaresKeepTheirColoursAndAtLeastOnePixel) {
+    constexpr SDL_Color colours[] = {
+        {255, 255, 255, 255}, {255, 255, 155, 255}, {255, 160, 40, 255}, {0, 0, 0, 255}};
+    for (const bool tiny : {false, true}) {
+        SCOPED_TRACE(tiny ? "on a 240 x 135 screen" : "on the screen of this size");
+        SoftwareScreen small(240, 135);
+        SoftwareScreen& target = tiny ? small : sized();
+        applicationRenderer = target.renderer();
+        fitToScreen();
+        ExplosionParticleEffect burst = NewExplosionParticleEffect(900.0f, 500.0f);
+        for (const float delta : {0.0f, 60.0f, 120.0f}) {
+            burst.Update(delta);
+            target.clear();
+            burst.Draw(target.renderer());
+            const PixelReader pixels(target);
+            std::set<std::uint32_t> seen;
+            int lit = 0;
+            const SDL_Rect around = view().ToScreen(SDL_Rect{780, 380, 340, 340});
+            for (int y = around.y; y < around.y + around.h; ++y) {
+                for (int x = around.x; x < around.x + around.w; ++x) {
+                    const SDL_Color c = pixels.at(x, y);
+                    seen.insert((std::uint32_t{c.r} << 16U) | (std::uint32_t{c.g} << 8U) | c.b);
+                    lit += c == black ? 0 : 1;
+                }
+            }
+            for (const std::uint32_t c : seen) {
+                EXPECT_TRUE(std::any_of(std::begin(colours), std::end(colours),
+                                        [c](SDL_Color k) {
+                                            return ((std::uint32_t{k.r} << 16U) |
+                                                    (std::uint32_t{k.g} << 8U) | k.b) == c;
+                                        }))
+                    << "a blended shade " << std::hex << c;
+            }
+            // Every live square lands on at least one pixel of the burst's colours.
+            for (const auto* list :
+                 {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
+                for (const Particle& particle : *list) {
+                    const SDL_Rect square = view().ToScreen(particle.rectangle);
+                    ASSERT_GE(square.w, 1);
+                    ASSERT_GE(square.h, 1);
+                    ASSERT_FALSE(pixels.at(square.x, square.y) == black)
+                        << "a square at " << describe(square) << " left no pixel";
+                }
+            }
+            EXPECT_GT(lit, 0);
+        }
+        resetAllState();
+        applicationRenderer = sized().renderer();
+        fitToScreen();
+    }
+}
+
+// An image scaled with linear filtering blends its edge with what lies under its transparent
+// pixels; those must carry the edge's colour, not the black of the file, or a dark fringe shows.
+TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
+    const ScratchDirectory scratch;
+    {
+        const SurfacePtr disc(
+            SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_FillRect(disc.get(), nullptr, 0x00000000U);  // transparent black
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if ((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) < 36.0) {
+                    const SDL_Rect pixel{x, y, 1, 1};
+                    SDL_FillRect(disc.get(), &pixel, 0xFFFFFFFFU);
+                }
+            }
+        }
+        ASSERT_EQ(IMG_SavePNG(disc.get(), "disc.png"), 0) << IMG_GetError();
+    }
+    const TexturePtr image = loadTexture(applicationRenderer, "disc.png");
+    ASSERT_NE(image, nullptr);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(image.get(), &mode);
+    EXPECT_EQ(mode, SDL_ScaleModeLinear);
+
+    sized().clear(white);
+    const SDL_Rect placed = view().ToScreen(SDL_Rect{500, 500, 64, 64});
+    SDL_RenderCopy(sized().renderer(), image.get(), nullptr, &placed);
+    // Blending rounds a step or two away from white; a black fringe shows as grey, down to
+    // 191 here.
+    const PixelReader pixels(sized());
+    int darker = 0;
+    for (int y = placed.y; y < placed.y + placed.h; ++y) {
+        for (int x = placed.x; x < placed.x + placed.w; ++x) {
+            const SDL_Color c = pixels.at(x, y);
+            darker += std::min({c.r, c.g, c.b}) < 250 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(darker, 0) << "pixels of a dark fringe around a white picture on white";
+}
+
+// The screen changes size while the game runs: the next frame is laid out for the new one, with
+// the text rasterised anew at its resolution.
+TEST_P(ScreenSizeTest, ChangeOfTheScreensSizeLaysThePictureOutAgain) {
+    // Start on the full-HD screen, in a game with a typed word and an asteroid on screen.
+    applicationRenderer = screen().renderer();
+    fitToScreen();
+    Application app = NewApplication();
+    createMainMenu();
+    startNewGame();
+    auto asteroid = addAsteroid(*currentGame, "smite", 400.0f, 300.0f);
+    app.lastTime = 1000;
+    app.Frame(1016);
+    const int fullHdEarthWidth = hudEarth->Width();
+
+    applicationRenderer = sized().renderer();
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.data1 = sized().width();
+    resized.window.data2 = sized().height();
+    pushEvent(resized);
+    app.Frame(1032);
+
+    EXPECT_DOUBLE_EQ(applicationViewport.scale,
+                     ViewportFor(sized().width(), sized().height()).scale);
+    EXPECT_EQ(hudEarth->Width(), fullHdEarthWidth) << "the layout measures as before";
+    int textureWidth = 0;
+    SDL_QueryTexture(hudEarth->texture.get(), nullptr, nullptr, &textureWidth, nullptr);
+    const Font sharp = openFont(fontPath, GetParam().hudPoints);
+    EXPECT_EQ(textureWidth, textWidth(sharp.layout(), "Earth: 100%"))
+        << "the HUD is rasterised for the new screen";
+    // Each letter's advance is rounded to a whole pixel at either size, so the widths may part
+    // by up to half a pixel of each per letter.
+    const double perLetter = (1.0 + scale()) / 2.0;
+    for (const std::optional<Text>* label : {&menuLogo, &menuItemStart, &menuItemQuit}) {
+        int width = 0;
+        SDL_QueryTexture((*label)->texture.get(), nullptr, nullptr, &width, nullptr);
+        EXPECT_NEAR(width, (*label)->Width() * scale(),
+                    static_cast<double>((*label)->content.size()) * perLetter + 1.0)
+            << "menu label \"" << (*label)->content << "\"";
+    }
+    ASSERT_TRUE(asteroid->paintedFrameColor.has_value());
+    int labelWidth = 0;
+    SDL_QueryTexture(asteroid->wordTexture.get(), nullptr, nullptr, &labelWidth, nullptr);
+    EXPECT_NEAR(labelWidth, (asteroid->wordTextureWidth + 4) * scale(), 3.5)
+        << "the asteroid's label is painted for the new screen";
+    int boxWidth = 0;
+    SDL_QueryTexture(currentWordTexture.get(), nullptr, nullptr, &boxWidth, nullptr);
+    EXPECT_NEAR(boxWidth, currentWordTextureWidth * scale(), 1.0);
+
+    // And the frame drawn after it fills the new screen: the typed-word box is at its place.
+    const PixelReader pixels(sized());
+    const SDL_Rect box =
+        pixels.bounds(SDL_Rect{0, 0, sized().width(), sized().height()}, wordBoxFrame);
+    EXPECT_LE(std::abs(box.x - 779 * scale()), 1.5) << describe(box);
+    EXPECT_LE(std::abs(box.y + box.h - 1070 * scale()), 2.5) << describe(box);
+}
+
+using LetterboxTest = GameTest;
+
+// On a screen of another shape the layout sits between black bars, and nothing that sticks out
+// of it (a rock entering above the top edge, a label beyond the right edge) is drawn on them.
+TEST_F(LetterboxTest, WhatSticksOutOfTheLayoutStaysOffTheBars) {
+    for (const ScreenSize size :
+         {ScreenSize{1280, 1024, 21}, ScreenSize{2560, 1600, 43}, ScreenSize{2560, 1080, 32}}) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        SoftwareScreen screen(size.width, size.height);
+        resetAllState();
+        applicationRenderer = screen.renderer();
+        fitToScreen();
+        seedRandom(testSeed);
+        Application app = NewApplication();
+        createMainMenu();
+        startNewGame();
+        addAsteroid(*currentGame, "complicated", 1850.0f, -40.0f);
+        addAsteroid(*currentGame, "department", 64.0f, 1060.0f);
+        screen.clear(SDL_Color{9, 9, 9, 255});
+        app.lastTime = 1000;
+        app.Frame(1016);
+
+        const SDL_Rect area = applicationViewport.Area();
+        const PixelReader pixels(screen);
+        int onBars = 0;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                const bool inside =
+                    x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+                onBars += !inside && !(pixels.at(x, y) == black) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(onBars, 0) << "pixels drawn on the bars around " << describe(area);
+        EXPECT_GT(pixels.bounds(area, labelBackground).w, 0) << "the labels are drawn";
+        resetAllState();
+        applicationRenderer = this->screen().renderer();
+    }
+}
+
+}  // namespace
+}  // namespace meteorkeys::testing
