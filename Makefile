@@ -51,13 +51,21 @@ test: test-packages
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-# Frame costs as ratios to a bare clear-and-present loop, on the real renderer under Xvfb.
+# Frame costs as ratios to a bare clear-and-present loop, on the real renderer under Xvfb: every
+# scene on a 1920 x 1080 screen, then the frame scenes on each screen of BENCH_SCREENS, each
+# against the bare loop on that screen.
+BENCH_SCREENS ?= 1366x768 2560x1440
+BENCH_SCREEN_SCENES ?= ^frame: (menu|level 1|level 20, 3 live \+ 20 inert explosions|level 20, no explosions|key press|explosion created|startGame, first|startGame, later)/
 bench: test-packages
 	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
 	touch $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
 	# Xvfb on the first CPU; the bench moves itself to the second (see bench/README.md).
 	taskset -c 0 xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/bench $(BENCH_ARGS)
+	for screen in $(BENCH_SCREENS); do \
+	  taskset -c 0 xvfb-run -a -s "-screen 0 $${screen}x24" $(BUILD_DIR)/bench/bench \
+	    --startup_runs=0 '--benchmark_filter=$(BENCH_SCREEN_SCENES)' $(BENCH_ARGS) || exit 1; \
+	done
 
 assets: $(CONFIGURED)
 	cmake --build $(BUILD_DIR) --target make_assets

@@ -65,6 +65,7 @@ void frameAt(std::uint32_t now) {
 void freshStart() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     resetAllState();
+    fitToScreen();
     seedRandom(sceneSeed);
     application = NewApplication();
     createMainMenu();
@@ -792,9 +793,13 @@ void describeRenderer(std::FILE* out, SDL_Renderer* renderer) {
 // ---- The same picture on this renderer ----
 
 std::vector<std::uint32_t> readScreen() {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(applicationRenderer, &width, &height);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                      static_cast<std::size_t>(height));
     SDL_RenderReadPixels(applicationRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                         ScreenWidth * 4);
+                         width * 4);
     return pixels;
 }
 
@@ -806,13 +811,16 @@ struct Difference {
 // Draws the picture both ways over the same backdrop and compares the colour channels.
 template <typename Fast, typename Plain>
 Difference compareDrawings(Fast fast, Plain plain) {
-    const auto backdrop = [] {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(applicationRenderer, &width, &height);
+    const auto backdrop = [width, height] {
         SDL_SetRenderDrawColor(applicationRenderer, 10, 20, 30, 255);
         SDL_RenderClear(applicationRenderer);
-        for (int i = 0; i < 96; ++i) {
+        for (int i = 0; i * 20 < width; ++i) {
             SDL_SetRenderDrawColor(applicationRenderer, static_cast<std::uint8_t>(i * 37),
                                    static_cast<std::uint8_t>(255 - i * 11), 120, 255);
-            const SDL_Rect stripe{i * 20, 0, 7, ScreenHeight};
+            const SDL_Rect stripe{i * 20, 0, 7, height};
             SDL_RenderFillRect(applicationRenderer, &stripe);
         }
     };
@@ -839,26 +847,34 @@ Difference compareDrawings(Fast fast, Plain plain) {
 }
 
 // The labels as drawn before they were painted into one texture: two fills and the text,
-// rendered now in the colour of `targeted`, blended over them.
+// rendered now in the colour of `targeted`, blended over them, placed on the screen as the game
+// places them.
 void drawLabelsPlainly() {
+    const Viewport& view = applicationViewport;
     for (const auto& asteroid : currentGame->asteroids) {
         const SDL_Rect image{static_cast<int>(asteroid->x), static_cast<int>(asteroid->y), 64, 64};
-        SDL_RenderCopy(applicationRenderer, asteroidTexture.get(), nullptr, &image);
+        const SDL_Rect imagePixels = view.ToScreen(image);
+        SDL_RenderCopy(applicationRenderer, asteroidTexture.get(), nullptr, &imagePixels);
         const SDL_Color color =
             asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
         TexturePtr text;
         std::int32_t width = 0;
         std::int32_t height = 0;
         renderText(asteroidFont, asteroid->word, color, applicationRenderer, text, width, height);
-        const int textX = image.x + 64 + asteroidWordMargin;
-        const int textY = image.y + 32 - height / 2;
-        const SDL_Rect frame{textX - 2, textY - 2, width + 4, height + 4};
+        SDL_Rect area{0, 0, 0, 0};
+        SDL_QueryTexture(text.get(), nullptr, nullptr, &area.w, &area.h);
+        const SDL_Point corner =
+            view.ToScreen(SDL_Point{image.x + 64 + asteroidWordMargin, image.y + 32 - height / 2});
+        area.x = corner.x;
+        area.y = corner.y;
+        const SDL_Rect textArea{corner.x, corner.y, std::max(view.Length(width), area.w),
+                                std::max(view.Length(height), area.h)};
+        const SDL_Rect background = view.Around(textArea, asteroidWordPadding);
+        const SDL_Rect frame = view.Around(background, asteroidWordBorder);
         SDL_SetRenderDrawColor(applicationRenderer, color.r, color.g, color.b, 255);
         SDL_RenderFillRect(applicationRenderer, &frame);
-        const SDL_Rect background{textX - 1, textY - 1, width + 2, height + 2};
         SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
         SDL_RenderFillRect(applicationRenderer, &background);
-        const SDL_Rect area{textX, textY, width, height};
         SDL_RenderCopy(applicationRenderer, text.get(), nullptr, &area);
     }
 }
@@ -972,6 +988,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         meteorkeys::applicationRenderer = display->renderer();
+        meteorkeys::fitToScreen();
         describeRenderer(out, display->renderer());
         std::fprintf(out, "pinned: %s\n", pinned.c_str());
         compareOnThisRenderer(out);
