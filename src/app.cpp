@@ -28,16 +28,18 @@ void resetAllState() {
 }
 
 void fitToScreen() {
-    applicationViewport = ViewportOf(applicationRenderer);
-    if (applicationRenderer == nullptr) {
-        return;
-    }
-    // Where the screen's shape is not the layout's, what sticks out of the layout (a rock above
-    // the top edge, a star re-entering) stays off the bars, as it stays off a 1920 x 1080 screen.
-    const SDL_Rect area = applicationViewport.Area();
     int width = 0;
     int height = 0;
-    SDL_GetRendererOutputSize(applicationRenderer, &width, &height);
+    if (applicationRenderer == nullptr ||
+        SDL_GetRendererOutputSize(applicationRenderer, &width, &height) != 0) {
+        applicationViewport = Viewport{};
+        return;
+    }
+    applicationViewport = ViewportFor(width, height);
+    // Where the screen's shape is not the layout's, what sticks out of the layout (a rock above
+    // the top edge, a label past the right edge) stays off the bars, as it stays off a
+    // 1920 x 1080 screen.
+    const SDL_Rect area = applicationViewport.Area();
     const bool bars = area.x > 0 || area.y > 0 || area.w < width || area.h < height;
     SDL_RenderSetClipRect(applicationRenderer, bars ? &area : nullptr);
     rerenderMenu();

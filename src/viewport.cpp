@@ -1,7 +1,5 @@
 #include "viewport.h"
 
-#include <SDL_render.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -63,15 +61,6 @@ Viewport ViewportFor(std::int32_t pixelWidth, std::int32_t pixelHeight) {
     viewport.offsetX = (pixelWidth - nearestPixel(ScreenWidth * viewport.scale)) / 2;
     viewport.offsetY = (pixelHeight - nearestPixel(ScreenHeight * viewport.scale)) / 2;
     return viewport;
-}
-
-Viewport ViewportOf(SDL_Renderer* renderer) {
-    int width = 0;
-    int height = 0;
-    if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
-        return Viewport{};
-    }
-    return ViewportFor(width, height);
 }
 
 }  // namespace meteorkeys

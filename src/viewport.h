@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-struct SDL_Renderer;
-
 namespace meteorkeys {
 
 // The layout scaled uniformly to fit the screen and centred on it, with black bars where the
@@ -46,10 +44,7 @@ struct Viewport {
     int PointSize(int layoutPointSize) const;
 };
 
-// The viewport for a screen (or window) of this many pixels.
+// The viewport for a screen (or window) of this many pixels: the renderer's output size.
 Viewport ViewportFor(std::int32_t pixelWidth, std::int32_t pixelHeight);
-
-// The viewport for what `renderer` draws into, from its output size in pixels.
-Viewport ViewportOf(SDL_Renderer* renderer);
 
 }  // namespace meteorkeys

@@ -116,7 +116,6 @@ TEST(ViewportTest, FontsAreRasterisedAtTheLayoutSizeTimesTheScale) {
 
 TEST(ViewportTest, NoScreenSizeGivesTheIdentity) {
     EXPECT_TRUE(ViewportFor(0, 0).IsIdentity());
-    EXPECT_TRUE(ViewportOf(nullptr).IsIdentity());
 }
 
 }  // namespace
