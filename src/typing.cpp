@@ -17,7 +17,8 @@ void resetTypingState() {
 
 namespace {
 
-// Written out at once so that a reader on a pipe sees every change as it happens.
+// Written out at once so that a reader on a pipe sees every change as it happens. Once the
+// reader has gone, both calls fail and the game plays on without its log.
 void logCurrentWord() {
     std::printf("current word: %s\n", currentWord.c_str());
     std::fflush(stdout);
