@@ -4,7 +4,7 @@
 #include "typing.h"
 
 #include <cstdint>
-#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -370,6 +370,8 @@ struct LastHolderCase {
     std::int64_t score;  // for "car" at the level it is completed in
 };
 
+void PrintTo(const LastHolderCase& c, std::ostream* out) { *out << c.name; }
+
 class TargetHeldOnlyByTheTypingRules : public TypingTest,
                                        public ::testing::WithParamInterface<LastHolderCase> {};
 
@@ -398,15 +400,16 @@ TEST_P(TargetHeldOnlyByTheTypingRules, IsTypedToTheEndScoredAndFreed) {
             break;
     }
     ASSERT_TRUE(currentGame->asteroids.empty()) << "the new wave still holds the target";
-    const std::weak_ptr<Asteroid> target = currentAsteroid;
-    ASSERT_EQ(target.use_count(), 1) << "the typing rules should be the target's only holder";
+    // Not watched through a weak_ptr: sharing the asteroid's allocation, one would keep its
+    // memory after the free and hide a read of it from AddressSanitizer.
+    ASSERT_EQ(currentAsteroid.use_count(), 1)
+        << "the typing rules should be the target's only holder";
 
     EXPECT_EQ(press(SDLK_a), "current word: ca\n");
     EXPECT_EQ(press(SDLK_r), "current word: car\n");
     EXPECT_EQ(playerScore, c.score);
     EXPECT_EQ(currentWord, "");
-    EXPECT_EQ(currentAsteroid, nullptr);
-    EXPECT_TRUE(target.expired()) << "the completed target outlived its last holder";
+    EXPECT_EQ(currentAsteroid, nullptr) << "the completed target should be let go, and so freed";
     EXPECT_TRUE(labelShows(screen(), hudScore, "Score: " + std::to_string(c.score), hudFontSize));
 }
 
