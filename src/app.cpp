@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -226,6 +227,9 @@ std::uint64_t wallClockNanoseconds() {
 }  // namespace
 
 int run() {
+    // The log of typed words is for whoever cares to read it: a reader that goes away, as
+    // `meteorkeys | head` does, must not end the game. Its writes then fail, and are ignored.
+    std::signal(SIGPIPE, SIG_IGN);
     seedRandom(wallClockNanoseconds());
     try {
         // Declaration order is teardown order, reversed: state, then the display.

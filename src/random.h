@@ -10,7 +10,7 @@ namespace meteorkeys {
 std::mt19937_64& randomEngine();
 void seedRandom(std::uint64_t seed);
 
-// A uniform integer from 0 to n - 1; n must be at least 1.
+// A uniform integer from 0 to n - 1. For n below 1 it is 0, and the generator is left untouched.
 std::int64_t random(std::int64_t n);
 
 }  // namespace meteorkeys

@@ -17,7 +17,8 @@ void resetTypingState() {
 
 namespace {
 
-// Written out at once so that a reader on a pipe sees every change as it happens.
+// Written out at once so that a reader on a pipe sees every change as it happens. Once the
+// reader has gone, both calls fail and the game plays on without its log.
 void logCurrentWord() {
     std::printf("current word: %s\n", currentWord.c_str());
     std::fflush(stdout);
@@ -61,8 +62,11 @@ void handleLetter(SDL_Keycode key) {
     }
 
     // Whether the target is still alive is not asked: a target that fell can still be typed
-    // to the end for points.
-    const std::string& word = currentAsteroid->Word();
+    // to the end for points. The word is read through a share of our own: completing it lets
+    // go of the target, and when the wave's list no longer holds it (the list moved on, or the
+    // target came over from the last game) that would free the asteroid and its word.
+    const std::shared_ptr<Asteroid> target = currentAsteroid;
+    const std::string& word = target->Word();
     const std::size_t typed = currentWord.size();
     if (typed >= word.size() || word[typed] != letter) {
         return;

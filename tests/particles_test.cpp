@@ -419,12 +419,19 @@ TEST_F(ExplosionTest, ScattersOverWholePixelsAroundTheCentreOfTheAsteroidImage) 
         {"centre 0.5 and -15.5 have 31 positions", -31.5f, -47.5f, -15.0f, 15.0f, -31.0f, -1.0f},
         {"whole negative centre -64", -96.0f, 1100.0f, -80.0f, -49.0f, 1116.0f, 1147.0f},
         {"fraction near zero on x only", -40.25f, 10.75f, -24.0f, 6.0f, 26.0f, 57.0f},
+        // A billion pixels out, floats lie 64 apart: both bounds of an axis round to the same
+        // value, and every particle starts on it.
+        {"a billion pixels down", 100.0f, 1e9f, 116.0f, 147.0f, 1e9f, 1e9f},
+        {"a billion pixels left", -1e9f, 200.0f, -1e9f, -1e9f, 216.0f, 247.0f},
+        {"a billion pixels out on both axes", 1e9f, -1e9f, 1e9f, 1e9f, -1e9f, -1e9f},
     };
     for (const ScatterCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ExplosionParticleEffect explosion = NewExplosionParticleEffect(c.cornerX, c.cornerY);
+        const std::vector<Particle> particles = allParticles(explosion);
+        ASSERT_EQ(particles.size(), 3500U);
         std::set<float> xs, ys;
-        for (const Particle& p : allParticles(explosion)) {
+        for (const Particle& p : particles) {
             ASSERT_EQ(p.originX, std::floor(p.originX));
             ASSERT_EQ(p.originY, std::floor(p.originY));
             xs.insert(p.originX);

@@ -59,8 +59,9 @@ stopProgram() {
 
 # Starts the game from the repository root, its standard output going to a file: the C library
 # buffers a file fully, so the lines show up while the game runs only if it writes each one out.
+# A path given as $1 (a fifo, say) takes the place of the file; the log helpers then see nothing.
 startProgram() {
-  (cd "$root" && exec "$binary") >"$log" 2>"$errors" &
+  (cd "$root" && exec "$binary") >"${1:-$log}" 2>"$errors" &
   program=$!
   local deadline=$((SECONDS + 20))
   while [ -z "$window" ] && kill -0 "$program" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
