@@ -50,6 +50,8 @@ TTF_Font* Font::raster() {
     }
     const int wanted = applicationViewport.PointSize(size_);
     if (wanted == size_) {
+        raster_.reset();  // back on a screen of the layout's size
+        rasterSize_ = 0;
         return layout_.get();
     }
     if (rasterSize_ != wanted) {
