@@ -41,20 +41,34 @@ for tool in "${METEORKEYS_WORDS:-}" "${METEORKEYS_READ_SCREEN:-}"; do
 done
 out=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-measure.XXXXXX")
 
-# The lowest percentage and where it was, over the `worst` lines of kind $2 in the shots listed
-# in $1 (a list of .txt files); "none" when no side of that kind could be judged.
+# The lowest percentage over the `worst` lines of frame kind $1 in the readings named after it,
+# with the side and the frame's corner; "none" when no side of that kind could be judged.
 worstOver() {
   local kind=$1
   shift
   awk -v kind="$kind" '
     $1 == "worst" && $2 == kind && $3 != "none" {
-      if (best == "" || $3 + 0 < best + 0) { best = $3; where = $4 " at (" $5 ", " $6 ")" }
+      if (best == "" || $3 + 0 < best + 0) { best = $3; where = $4 " (" $5 "," $6 ")" }
     }
     END { if (best == "") print "none"; else print best "% " where }' "$@"
 }
 
-printf '%-10s %-8s %-32s %-32s %-12s %s\n' screen stars "worst label side" \
-  "worst typed-word box side" "HUD 2x2" '"Score: 0" found'
+# "B/N": of the N frames of kind $1 in the readings named after it, B have a side not whole.
+brokenOver() {
+  local kind=$1
+  shift
+  awk -v kind="$kind" '
+    $1 == "frames" && $2 == kind { n += $3 }
+    $1 == "frame" && $2 == kind {
+      for (i = 8; i <= NF; i += 2) if ($i != "-" && $i + 0 < 100) { broken++; break }
+    }
+    END { print broken + 0 "/" n + 0 }' "$@"
+}
+
+row='%-10s %-7s %-17s %-27s %-27s %-22s %-9s %-15s %s\n'
+# shellcheck disable=SC2059
+printf "$row" screen shots "stars lit" "label: worst side" "targeted: worst side" \
+  "typed-word box: worst" "HUD 2x2" '"Score: 0" exact' quit
 for size in "$@"; do
   dir="$out/$size"
   mkdir -p "$dir"
@@ -74,16 +88,24 @@ for size in "$@"; do
     "${menus[@]}" | sort -n | sed -n '1p;$p' | paste -sd-)
   stalled=$(awk '$1 == "star_top_gap" && $2 > 80' "${menus[@]}" | wc -l)
   [ "$stalled" -eq 0 ] || stars="$stars ($stalled stalled)"
-  labels="$(worstOver label "${games[@]}"), $(awk '$1 == "frames" && ($2 == "label" || $2 == "target") { n += $3 } END { print n + 0 }' "${games[@]}") seen"
-  target=$(worstOver target "${games[@]}")
-  [ "$target" = none ] || labels="$labels; targeted $target"
-  boxMissing=$(awk '$1 == "frames" && $2 == "box" && $3 == 0' "${games[@]}" | wc -l)
+  labels="$(worstOver label "${games[@]}"), $(brokenOver label "${games[@]}")"
+  targets="$(worstOver target "${games[@]}"), $(brokenOver target "${games[@]}")"
   box=$(worstOver box "${games[@]}")
-  [ "$boxMissing" -eq 0 ] || box="$box, missing in $boxMissing shots"
+  boxMissing=$(awk '$1 == "frames" && $2 == "box" && $3 == 0' "${games[@]}" | wc -l)
+  [ "$boxMissing" -eq 0 ] || box="$box, none in $boxMissing"
   hud="$(awk '$1 == "hud_blocks" { print $2 }' "${games[0]}")% ($(awk '$1 == "reference_blocks" { print $2 }' "${games[0]}")%)"
   points=$(awk '$1 == "score_text" { print $2; exit }' "${games[0]}")
   found=$(awk '$1 == "score_text" && $3 == "found"' "${games[@]}" | wc -l)
-  printf '%-10s %-8s %-32s %-32s %-12s %s\n' "$size" "$stars" "$labels" "$box" "$hud" \
-    "$found of ${#games[@]} at $points pt; quit status $(cat "$dir/quit.status")"
+  # shellcheck disable=SC2059
+  printf "$row" "$size" "${#menus[@]}/${#games[@]}" "$stars" "$labels" "$targets" "$box" "$hud" \
+    "$found/${#games[@]} at $points pt" "$(cat "$dir/quit.status")"
 done
+cat <<EXPLAINED
+shots: menu/game screenshots. stars lit: fewest-most small stars of the right size over the
+menu screenshots (of 110). worst side: the least-drawn side of any frame in the game
+screenshots, in percent, at the frame's corner; B/N: B of the N frames seen have a side not
+whole. HUD 2x2: the share of the HUD's grey text edges in uniform 2 x 2 blocks (SDL_ttf's own
+64 pt text beside it); text magnified twice gives 100%. "Score: 0" exact: game screenshots
+holding SDL_ttf's picture at round(32 x scale) points. quit: the exit status after Escape.
+EXPLAINED
 echo "screenshots and readings in $out"
