@@ -210,15 +210,17 @@ TEST_P(ScreenReadingTest, FindsWholeLabelsAndTheTypedWordBoxEachAsItsOwnKind) {
 // the frame should be: painting the background over one side is what the screen shows then.
 TEST_P(ScreenReadingTest, ReadsASideThatIsNotDrawnAsAlmostNothing) {
     const int thickness = pixelsFor(scale());
-    for (std::size_t lost = 0; lost < 4; ++lost) {
-        SCOPED_TRACE(screenreader::sideNames[lost]);
-        for (const char* name : {"label", "box"}) {
-            SCOPED_TRACE(name);
-            const FrameKind& frameKind = kind(name);
-            Canvas canvas(width(), height());
+    for (const char* name : {"label", "box"}) {
+        SCOPED_TRACE(name);
+        const FrameKind& frameKind = kind(name);
+        // One frame per lost side, side by side.
+        Canvas canvas(width(), height());
+        std::vector<int> lefts;
+        for (std::size_t lost = 0; lost < 4; ++lost) {
             const SDL_Rect f =
-                canvas.frame(at(600), at(400), at(160), at(40), thickness, frameKind.frame,
-                             frameKind.text, pixelsFor(20 * scale()));
+                canvas.frame(at(100 + 400 * static_cast<int>(lost)), at(400), at(160), at(40),
+                             thickness, frameKind.frame, frameKind.text, pixelsFor(20 * scale()));
+            lefts.push_back(f.x);
             const SDL_Rect lines[] = {{f.x, f.y, f.w, thickness},
                                       {f.x, f.y + f.h - thickness, f.w, thickness},
                                       {f.x, f.y, thickness, f.h},
@@ -233,14 +235,20 @@ TEST_P(ScreenReadingTest, ReadsASideThatIsNotDrawnAsAlmostNothing) {
                 gone.h -= 2 * thickness;
             }
             canvas.fill(gone.x, gone.y, gone.w, gone.h, screenreader::labelBackground);
-            const std::vector<Frame> frames = screenreader::findFrames(canvas.picture(), frameKind);
-            ASSERT_EQ(frames.size(), 1u);
+        }
+        const std::vector<Frame> frames = screenreader::findFrames(canvas.picture(), frameKind);
+        ASSERT_EQ(frames.size(), 4u);
+        for (const Frame& frame : frames) {
+            const auto lost = static_cast<std::size_t>(
+                std::find(lefts.begin(), lefts.end(), frame.box.left) - lefts.begin());
+            ASSERT_LT(lost, 4u) << "a frame at column " << frame.box.left;
+            SCOPED_TRACE(std::string(screenreader::sideNames[lost]) + " side lost");
             for (std::size_t side = 0; side < 4; ++side) {
                 if (side == lost) {
-                    EXPECT_GE(frames[0].sides[side], 0);
-                    EXPECT_LE(frames[0].sides[side], 10);
+                    EXPECT_GE(frame.sides[side], 0);
+                    EXPECT_LE(frame.sides[side], 10);
                 } else {
-                    EXPECT_EQ(frames[0].sides[side], 100) << screenreader::sideNames[side];
+                    EXPECT_EQ(frame.sides[side], 100) << screenreader::sideNames[side];
                 }
             }
         }

@@ -215,8 +215,9 @@ std::vector<Frame> findFrames(const Picture& picture, const FrameKind& kind) {
     forEachRegion(
         picture,
         [&](const Colour& c) {
-            return c == kind.frame || isBlend(c, labelBackground, kind.frame) ||
-                   isBlend(c, labelBackground, kind.text);
+            // Most of the screen is sky, which no label holds: the quick answer first.
+            return !isSky(c) && (c == kind.frame || isBlend(c, labelBackground, kind.frame) ||
+                                 isBlend(c, labelBackground, kind.text));
         },
         [&](const std::vector<int>& region) {
             Frame frame;
@@ -333,10 +334,23 @@ std::optional<TextMatch> findText(const Picture& picture, const Area& area, cons
         return std::abs(got.r - want.r) > rounding || std::abs(got.g - want.g) > rounding ||
                std::abs(got.b - want.b) > rounding;
     };
+    // Nothing is drawn over the HUD, so where its text stands every fully covered pixel is
+    // white whatever lies under it: a few of them spread over the text rule out nearly every
+    // wrong place at once.
+    std::vector<int> anchors;
+    const auto solid =
+        static_cast<int>(std::count(text.pixels.begin(), text.pixels.end(), Colour{255, 255, 255}));
+    for (int i = 0; i < solid; i += std::max(1, solid / 16)) {
+        anchors.push_back(order[static_cast<std::size_t>(i)]);
+    }
     std::optional<TextMatch> best;
     int bestDiffering = allowed + 1;
     for (int y = area.y; y + text.height <= picture.height && y < area.y + area.h; ++y) {
         for (int x = area.x; x + text.width <= picture.width && x < area.x + area.w; ++x) {
+            if (std::any_of(anchors.begin(), anchors.end(),
+                            [&](int index) { return differs(x, y, index); })) {
+                continue;
+            }
             int differing = 0;
             for (const int index : order) {
                 differing += differs(x, y, index) ? 1 : 0;
