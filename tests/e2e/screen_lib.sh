@@ -68,9 +68,8 @@ framesIn() {
 }
 
 # Presses first letters of the game's words, the most common first, until one writes a line,
-# so that an asteroid is targeted and its label changes colour. Sets `targetLetter`, empty when
-# none took.
-targetLetter=""
+# so that an asteroid is targeted and its label changes colour. Prints the letter that took,
+# nothing when none did.
 targetAnAsteroid() {
   local letter count line
   for letter in $(printf '%s\n' "${words[@]}" | cut -c1 | sort | uniq -c | sort -k1,1nr -k2 |
@@ -80,7 +79,7 @@ targetAnAsteroid() {
     # A large screen on a software renderer draws a few frames a second.
     line=$(newLineAfter "$count" 500)
     if [ -n "$line" ]; then
-      targetLetter=$letter
+      echo "$letter"
       return 0
     fi
   done
@@ -89,10 +88,12 @@ targetAnAsteroid() {
 # Runs the game on the current display: $1 menu screenshots, then Return for a game whose
 # first $2 seconds are shot as often as the machine allows, with an asteroid targeted three
 # seconds in, then Escape until the program ends. The screenshots are read once the game is
-# over, so that the reader takes no time from the game. Sets `quitStatus` (the exit status, or
-# "hang"). Returns non-zero after a failure that leaves nothing to look at.
+# over, so that the reader takes no time from the game. Sets `targetLetter` (the letter that
+# targeted an asteroid) and `quitStatus` (the exit status, or "hang"). Returns non-zero after a
+# failure that leaves nothing to look at.
+targetLetter=""
 captureScreens() {
-  local menuCount=$1 gameSeconds=$2 deadline i started shot elapsed
+  local menuCount=$1 gameSeconds=$2 deadline i started shot elapsed targeting=""
   readWords
   startWindowManager
   startProgram
@@ -135,9 +136,10 @@ captureScreens() {
   while :; do
     elapsed=$((($(date +%s%N) - started) / 1000000))
     [ "$elapsed" -lt $((gameSeconds * 1000)) ] || break
-    if [ -z "$targetLetter" ] && [ "$elapsed" -ge 3000 ]; then
-      targetAnAsteroid
-      [ -n "$targetLetter" ] || fail "no first letter of the game's words targeted an asteroid"
+    # The key presses take a few seconds; the screenshots go on meanwhile.
+    if [ -z "$targeting" ] && [ "$elapsed" -ge 3000 ]; then
+      targetAnAsteroid >"$scratch/target.letter" &
+      targeting=$!
     fi
     shot="game$i"
     shoot "$shot" || return 1
@@ -145,6 +147,12 @@ captureScreens() {
     i=$((i + 1))
     sleep 0.2
   done
+
+  if [ -n "$targeting" ]; then
+    wait "$targeting" || true
+    targetLetter=$(cat "$scratch/target.letter")
+  fi
+  [ -n "$targetLetter" ] || fail "no first letter of the game's words targeted an asteroid"
 
   # The first Escape lets go of the typed letter, the next leaves for the menu, the last quits.
   press Escape
