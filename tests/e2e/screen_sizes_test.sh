@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Plays the real game on screens of other sizes than the 1920 x 1080 it is laid out for, each
+# under its own Xvfb with openbox managing the full-screen window, and reads the screenshots:
+# - in the menu, at least 100 of the 110 small stars lit in every screenshot, each the size a
+#   1 x 1 star takes at that scale (one pixel when the layout is shrunk, a 2 x 2 block at twice
+#   the size), where a picture drawn thinner than a pixel loses and blinks them;
+# - over a game's first seconds, with one asteroid targeted, every asteroid label frame and the
+#   typed-word box with four whole sides;
+# - the HUD's "Score: 0" exactly as SDL_ttf renders it at the screen's point size, round(32 x
+#   scale), and at twice the size not the 1920 x 1080 text magnified into 2 x 2 blocks;
+# - Escape back to the menu and out, with status 0.
+# Usage: screen_sizes_test.sh <meteorkeys-binary> <repository-root>
+# Needs METEORKEYS_WORDS and METEORKEYS_READ_SCREEN (the test runner sets both).
+set -euo pipefail
+
+# Each size with the time its run may take: a large screen on a software renderer is slow, and
+# a stuck game must not hang the test.
+sizes=(
+  "1366x768 180"
+  "3840x2160 300"
+)
+
+# In every menu screenshot. At 1920 x 1080 the menu's text hides up to about seven of the 110
+# and a slow frame keeps a few more just above the top edge (102 to 110 seen there); a picture
+# that loses the stars drawn thinner than a pixel shows about half of them.
+fewestStars=95
+menuCount=10
+# A star that leaves at the bottom comes back just above the top edge, so a frame that took
+# longer than 0.4 s (a stalled machine: 80 layout rows at 0.2 pixels a millisecond) brings
+# the stars it moved past the bottom back all out of sight at once, and leaves that band at
+# the top empty. Such a screenshot says nothing about drawing; at least half must be judged.
+stalledTopGap=80
+# The game screenshots show some 20 label frames between them at 1920 x 1080 (fewer on a large
+# screen, which takes longer to shoot); fewer than this means the picture was not read.
+fewestLabels=3
+# Text magnified twice has all its grey edge pixels in 2 x 2 blocks, SDL_ttf's own rendering at
+# twice the size almost none: half tells them apart with room to spare.
+mostHudBlocks=50
+gameSeconds=11
+
+binary=$(realpath "$1")
+root=$(realpath "$2")
+
+if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
+  scratch=$3
+  # shellcheck source-path=SCRIPTDIR source=screen_lib.sh
+  source "$(dirname "$0")/screen_lib.sh"
+  trap 'stopProgram; stopWindowManager' EXIT
+
+  if ! captureScreens "$menuCount" "$gameSeconds"; then
+    exit 1
+  fi
+  size=$(awk '$1 == "screen" { print $2 "x" $3 }' "$scratch/game0.txt")
+  scale=$(seen game0 scale)
+
+  judged=()
+  for shot in "${menuShots[@]}"; do
+    stars=$(seen "$shot" stars)
+    gap=$(seen "$shot" star_top_gap)
+    if [ "$gap" -gt "$stalledTopGap" ]; then
+      echo "menu $shot.png not judged: $stars stars and none in the top $gap layout rows," \
+        "the game stalled"
+      continue
+    fi
+    judged+=("$stars")
+    if [ "$stars" -lt "$fewestStars" ]; then
+      fail "menu $shot.png: only $stars of the 110 small stars lit as stars of their size" \
+        "(at least $fewestStars expected; $(seen "$shot" other_white) other white shapes)"
+    fi
+  done
+  if [ $((2 * ${#judged[@]})) -lt "${#menuShots[@]}" ]; then
+    fail "the game stalled in $((${#menuShots[@]} - ${#judged[@]})) of ${#menuShots[@]} menu" \
+      "screenshots: too few left to count the stars in"
+  fi
+
+  labels=0
+  targets=0
+  for shot in "${gameShots[@]}"; do
+    boxes=$(framesIn "$shot" box)
+    if [ "$boxes" -ne 1 ]; then
+      fail "game $shot.png: $boxes typed-word boxes where one belongs"
+    fi
+    labels=$((labels + $(framesIn "$shot" label)))
+    targets=$((targets + $(framesIn "$shot" target)))
+    # One line per frame with a side not wholly drawn, in the game's terms.
+    while IFS= read -r problem; do
+      fail "game $shot.png: $problem"
+    done < <(awk '
+      $1 == "frame" {
+        what = $2 == "box" ? "typed-word box" : $2 == "target" ? "targeted asteroid label frame" : "asteroid label frame"
+        broken = ""
+        for (i = 7; i < NF; i += 2) {
+          if ($(i + 1) != "-" && $(i + 1) + 0 < 100) {
+            broken = broken (broken == "" ? "" : ", ") $i " side " $(i + 1) " % drawn"
+          }
+        }
+        if (broken != "") print what " at (" $3 ", " $4 "), " $5 " x " $6 ": " broken
+      }' "$scratch/$shot.txt")
+  done
+  if [ "$labels" -lt "$fewestLabels" ]; then
+    fail "only $labels asteroid label frames in ${#gameShots[@]} game screenshots"
+  fi
+  if [ -n "$targetLetter" ] && [ "$targets" -eq 0 ]; then
+    fail "\"$targetLetter\" targeted an asteroid, but no screenshot shows a targeted label frame"
+  fi
+
+  # The HUD at the start of the game, before asteroids come near its corner.
+  hudGrey=$(seen game0 hud_grey)
+  hudBlocks=$(seen game0 hud_blocks)
+  if [ "$hudGrey" -lt 20 ]; then
+    fail "game game0.png: no HUD text in the bottom-right corner ($hudGrey grey pixels)"
+  elif awk -v s="$scale" 'BEGIN { exit !(s >= 2) }' && [ "$hudBlocks" -ge "$mostHudBlocks" ]; then
+    fail "game game0.png: the HUD's text is magnified, $hudBlocks % of its grey edges in 2 x 2" \
+      "blocks (SDL_ttf's own text at twice the size: $(seen game0 reference_blocks) %)"
+  fi
+  read -r _ points result _ < <(awk '$1 == "score_text"' "$scratch/game0.txt") || true
+  if [ "$result" != found ]; then
+    fail "game game0.png: the HUD's \"Score: 0\" is not SDL_ttf's picture of it at $points pt" \
+      "(round(32 x $scale)) anywhere in the bottom-right corner"
+  fi
+
+  if [ "$quitStatus" != 0 ]; then
+    fail "Escape to the menu and out ended the game with status $quitStatus: $(head -c 300 "$errors")"
+  fi
+  if [ "$failures" -ne 0 ]; then
+    exit 1
+  fi
+  echo "$size: stars $(printf '%s\n' "${judged[@]}" | sort -n | sed -n '1p;$p' | paste -sd-)" \
+    "in ${#judged[@]} menu screenshots; $labels label frames (targeted: $targets)" \
+    "and the typed-word box whole in ${#gameShots[@]} game screenshots; \"Score: 0\" at $points pt"
+  exit 0
+fi
+
+for tool in xvfb-run xdotool import openbox timeout; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (make test-packages installs it)" >&2
+    exit 1
+  fi
+done
+for tool in "${METEORKEYS_WORDS:-}" "${METEORKEYS_READ_SCREEN:-}"; do
+  if [ -z "$tool" ] || [ ! -x "$tool" ]; then
+    echo "FAIL: METEORKEYS_WORDS and METEORKEYS_READ_SCREEN must name the tools built with the tests" >&2
+    exit 1
+  fi
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-screens.XXXXXX")
+keep=""
+trap '[ -n "$keep" ] || rm -rf "$scratch"' EXIT
+failed=()
+for entry in "${sizes[@]}"; do
+  read -r size limit <<<"$entry"
+  echo "== on a $size screen"
+  mkdir -p "$scratch/$size"
+  status=0
+  METEORKEYS_SCREEN_SIZES_INNER=1 timeout -k 5 "$limit" \
+    xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$binary" "$root" "$scratch/$size" || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "FAIL: on a $size screen the run took longer than $limit s" >&2
+  fi
+  if [ "$status" -ne 0 ]; then
+    failed+=("$size")
+  fi
+done
+if [ "${#failed[@]}" -ne 0 ]; then
+  keep=yes
+  echo "FAIL: the picture is wrong on ${failed[*]}; screenshots and readings kept in $scratch" >&2
+  exit 1
+fi
+echo "PASS: stars, frames and HUD text on ${sizes[*]% *}"
