@@ -471,9 +471,12 @@ Result measurePaired(const Scene& scene) {
     timeHalf(5, baseline, {});
     timeHalf(5, scene.frame, scene.prepare);
 
-    // Enough frames for a half to take about 20 ms.
+    // Enough frames for the longer half to take about 20 ms. Sized by the scene alone, an
+    // update of a few microseconds would pair thousands of bare frames, seconds a half.
     const Half probe = timeHalf(3, scene.frame, scene.prepare);
-    int frames = std::max(1, static_cast<int>(0.020 / std::max(probe.seconds / 3.0, 1e-6)));
+    const Half probeBaseline = timeHalf(3, baseline, {});
+    const double longerFrame = std::max(probe.seconds, probeBaseline.seconds) / 3.0;
+    int frames = std::max(1, static_cast<int>(0.020 / std::max(longerFrame, 1e-6)));
     Result result;
     const auto start = std::chrono::steady_clock::now();
     while (true) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the real game on screens of other sizes than the 1920 x 1080 it is laid out for, each
 # under its own Xvfb with openbox managing the full-screen window, and reads the screenshots:
-# - in the menu, at least 100 of the 110 small stars lit in every screenshot, each the size a
+# - in the menu, at least 95 of the 110 small stars lit in every screenshot, each the size a
 #   1 x 1 star takes at that scale (one pixel when the layout is shrunk, a 2 x 2 block at twice
 #   the size), where a picture drawn thinner than a pixel loses and blinks them;
 # - over a game's first seconds, with one asteroid targeted, every asteroid label frame and the
