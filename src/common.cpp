@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace meteorkeys {
@@ -26,62 +27,58 @@ std::int64_t liveTextureCount() { return texturesAlive; }
 
 namespace {
 
-// Gives every fully transparent pixel the colour of its coloured neighbours, leaving it
-// transparent. A picture scaled with linear filtering blends each pixel with its neighbours,
-// colour and alpha alike: the black that image files keep under their transparent pixels would
-// otherwise show as a dark fringe around the ship and the asteroids. Unscaled nothing changes:
-// a transparent pixel adds nothing, whatever its colour.
+// Gives every fully transparent pixel next to a coloured one the average colour of its coloured
+// neighbours, leaving it transparent. A picture scaled with linear filtering mixes each texel
+// with the next one, colour and alpha alike: the black that image files keep under their
+// transparent pixels would otherwise show as a dark fringe around the ship and the asteroids.
+// The filter never reaches further than the next texel, so one ring is enough. Unscaled nothing
+// changes: a transparent pixel adds nothing, whatever its colour.
 void bleedIntoTransparentPixels(SDL_Surface* surface) {
-    const std::size_t width = static_cast<std::size_t>(surface->w);
-    const std::size_t height = static_cast<std::size_t>(surface->h);
-    auto row = [surface](std::size_t y) {
+    const int width = surface->w;
+    const int height = surface->h;
+    const auto at = [surface](int x, int y) -> std::uint32_t& {
         return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                y * static_cast<std::size_t>(surface->pitch));
+                                                y * surface->pitch)[x];
     };
     constexpr std::uint32_t alpha = 0xFF000000U;
-    std::vector<bool> coloured(width * height);
-    for (std::size_t y = 0; y < height; ++y) {
-        for (std::size_t x = 0; x < width; ++x) {
-            coloured[y * width + x] = (row(y)[x] & alpha) != 0;
+    // Read from a copy, so that a pixel coloured here is not taken for a coloured neighbour.
+    const std::vector<std::uint8_t> original = [&] {
+        std::vector<std::uint8_t> opaque(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                opaque[static_cast<std::size_t>(y) * width + x] = (at(x, y) & alpha) != 0 ? 1 : 0;
+            }
         }
-    }
-    // Each pass colours the transparent pixels next to coloured ones, so the colour spreads
-    // outwards until every transparent pixel that can be reached has one.
-    std::vector<std::size_t> reached;
-    do {
-        reached.clear();
-        for (std::size_t y = 0; y < height; ++y) {
-            for (std::size_t x = 0; x < width; ++x) {
-                if (coloured[y * width + x]) {
-                    continue;
-                }
-                std::uint32_t red = 0;
-                std::uint32_t green = 0;
-                std::uint32_t blue = 0;
-                std::uint32_t count = 0;
-                for (std::size_t ny = y == 0 ? 0 : y - 1; ny <= y + 1 && ny < height; ++ny) {
-                    for (std::size_t nx = x == 0 ? 0 : x - 1; nx <= x + 1 && nx < width; ++nx) {
-                        if (!coloured[ny * width + nx]) {
-                            continue;
-                        }
-                        const std::uint32_t neighbour = row(ny)[nx];
+        return opaque;
+    }();
+    const auto coloured = [&](int x, int y) {
+        return original[static_cast<std::size_t>(y) * width + x] != 0;
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (coloured(x, y)) {
+                continue;
+            }
+            std::uint32_t red = 0;
+            std::uint32_t green = 0;
+            std::uint32_t blue = 0;
+            std::uint32_t count = 0;
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                    if (coloured(nx, ny)) {
+                        const std::uint32_t neighbour = at(nx, ny);
                         red += (neighbour >> 16U) & 0xFFU;
                         green += (neighbour >> 8U) & 0xFFU;
                         blue += neighbour & 0xFFU;
                         ++count;
                     }
                 }
-                if (count > 0) {
-                    row(y)[x] = ((red / count) << 16U) | ((green / count) << 8U) | (blue / count);
-                    reached.push_back(y * width + x);
-                }
+            }
+            if (count > 0) {
+                at(x, y) = ((red / count) << 16U) | ((green / count) << 8U) | (blue / count);
             }
         }
-        // Marked only after the pass, so that a pass spreads the colour by one pixel.
-        for (const std::size_t index : reached) {
-            coloured[index] = true;
-        }
-    } while (!reached.empty());
+    }
 }
 
 }  // namespace
@@ -96,12 +93,7 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
         return nullptr;
     }
     bleedIntoTransparentPixels(pixels.get());
-    TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, pixels.get()));
-    if (texture) {
-        // Only a scaled picture is filtered: one texel to one pixel, linear and nearest agree.
-        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    }
-    return texture;
+    return adoptTexture(SDL_CreateTextureFromSurface(renderer, pixels.get()));
 }
 
 void FillBatch::Flush() {

@@ -176,8 +176,7 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     }
     rectangle = SDL_Rect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                          asteroidImageSize, asteroidImageSize};
-    const SDL_Rect image = applicationViewport.ToScreen(rectangle);
-    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &image);
+    applicationViewport.CopyImage(renderer, asteroidTexture.get(), rectangle);
     if (!wordTexture) {
         return;
     }

@@ -32,8 +32,7 @@ void Player::TakeDamage(std::int64_t damage) {
 
 void Player::Draw(SDL_Renderer* renderer) {
     jetBeam.Draw(renderer);
-    const SDL_Rect ship = applicationViewport.ToScreen(rectangle);
-    SDL_RenderCopy(renderer, texture.get(), nullptr, &ship);
+    applicationViewport.CopyImage(renderer, texture.get(), rectangle);
 }
 
 }  // namespace meteorkeys

@@ -51,6 +51,18 @@ int Viewport::PointSize(int layoutPointSize) const {
     return std::max(nearestPixel(layoutPointSize * scale), 1);
 }
 
+void Viewport::CopyImage(SDL_Renderer* renderer, SDL_Texture* image,
+                         const SDL_Rect& layoutRectangle) const {
+    const SDL_ScaleMode wanted = scale == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    SDL_ScaleMode mode = wanted;
+    // Set only when the scale changed: setting it is a call into the driver.
+    if (SDL_GetTextureScaleMode(image, &mode) == 0 && mode != wanted) {
+        SDL_SetTextureScaleMode(image, wanted);
+    }
+    const SDL_Rect placed = ToScreen(layoutRectangle);
+    SDL_RenderCopy(renderer, image, nullptr, &placed);
+}
+
 Viewport ViewportFor(std::int32_t pixelWidth, std::int32_t pixelHeight) {
     if (pixelWidth <= 0 || pixelHeight <= 0) {
         return Viewport{};

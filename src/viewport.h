@@ -5,6 +5,7 @@
 // else multiplies by a scale.
 
 #include <SDL_rect.h>
+#include <SDL_render.h>
 
 #include <cstdint>
 
@@ -42,6 +43,11 @@ struct Viewport {
     SDL_Rect Area() const;
     // A font's point size for text rasterised at this scale.
     int PointSize(int layoutPointSize) const;
+    // Copies a whole picture onto its place in the layout, filtered linearly when it is scaled.
+    // Unscaled, the nearest texel is the same picture, and on a software OpenGL driver much
+    // cheaper than blending four.
+    void CopyImage(SDL_Renderer* renderer, SDL_Texture* image,
+                   const SDL_Rect& layoutRectangle) const;
 };
 
 // The viewport for a screen (or window) of this many pixels: the renderer's output size.

@@ -301,6 +301,36 @@ TEST_F(AsteroidTest, TargetingReRendersTheLabelInItsColourAndReleasesTheOldTextu
     }
 }
 
+// Whichever way its label is drawn, an asteroid leaves the draw colour at the background's, as
+// the fills of a frame leave it.
+TEST_F(AsteroidTest, EveryWayOfDrawingALabelLeavesTheBackgroundColour) {
+    struct Way {
+        const char* name;
+        std::function<void(Asteroid&)> make;
+    };
+    const Way ways[] = {
+        {"painted", [](Asteroid&) {}},
+        {"painted, frame colour changed since",
+         [](Asteroid& asteroid) {
+             asteroidFont.reset();  // the text cannot follow
+             asteroid.Target();
+         }},
+        {"bare text framed by fills",
+         [](Asteroid& asteroid) { giveSolidLabel(asteroid, 30, 20, magenta); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        asteroidFont = openFont(fontPath, asteroidFontSize);
+        auto asteroid = makeAsteroid("queue", 300.0f, 300.0f);
+        way.make(*asteroid);
+        SDL_SetRenderDrawColor(screen().renderer(), 1, 2, 3, 4);
+        asteroid->Draw(screen().renderer());
+        SDL_Color left{};
+        SDL_GetRenderDrawColor(screen().renderer(), &left.r, &left.g, &left.b, &left.a);
+        EXPECT_EQ(left, labelBackground);
+    }
+}
+
 TEST_F(AsteroidTest, DestroyStartsTheExplosionAtTheCurrentPositionEvenBelowTheScreen) {
     auto asteroid = makeAsteroid("war", 300.5f, 1079.0f, 1.0f);
     asteroid->Target();

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "random.h"
@@ -12,6 +13,13 @@
 
 namespace meteorkeys::testing {
 namespace {
+
+// A burst's canvas texture has one owner: a burst moves with it, and cannot be copied into a
+// second burst that would hold the same texture or silently none.
+static_assert(!std::is_copy_constructible_v<BurstCanvas> &&
+              !std::is_copy_assignable_v<BurstCanvas>);
+static_assert(std::is_nothrow_move_constructible_v<ExplosionParticleEffect>);
+static_assert(!std::is_copy_constructible_v<ExplosionParticleEffect>);
 
 using ParticleTest = GameTest;
 using JetBeamTest = GameTest;

@@ -427,13 +427,13 @@ TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
     }
     const TexturePtr image = loadTexture(applicationRenderer, "disc.png");
     ASSERT_NE(image, nullptr);
-    SDL_ScaleMode mode = SDL_ScaleModeNearest;
-    SDL_GetTextureScaleMode(image.get(), &mode);
-    EXPECT_EQ(mode, SDL_ScaleModeLinear);
 
     sized().clear(white);
+    view().CopyImage(sized().renderer(), image.get(), SDL_Rect{500, 500, 64, 64});
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(image.get(), &mode);
+    EXPECT_EQ(mode, SDL_ScaleModeLinear) << "scaled, the picture is filtered";
     const SDL_Rect placed = view().ToScreen(SDL_Rect{500, 500, 64, 64});
-    SDL_RenderCopy(sized().renderer(), image.get(), nullptr, &placed);
     // Blending rounds a step or two away from white; a black fringe shows as grey, down to
     // 191 here.
     const PixelReader pixels(sized());
@@ -445,6 +445,20 @@ TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
         }
     }
     EXPECT_EQ(darker, 0) << "pixels of a dark fringe around a white picture on white";
+}
+
+using FullHdScreenTest = GameTest;
+
+// On the layout's own screen nothing is scaled, and the pictures are copied texel for texel.
+TEST_F(FullHdScreenTest, ImagesAreCopiedUnfiltered) {
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
+    ASSERT_NE(asteroidTexture, nullptr);
+    SDL_SetTextureScaleMode(asteroidTexture.get(), SDL_ScaleModeLinear);
+    auto asteroid = makeAsteroid("car", 500.0f, 500.0f);
+    asteroid->Draw(screen().renderer());
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    SDL_GetTextureScaleMode(asteroidTexture.get(), &mode);
+    EXPECT_EQ(mode, SDL_ScaleModeNearest);
 }
 
 // The screen changes size while the game runs: the next frame is laid out for the new one, with
