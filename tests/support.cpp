@@ -355,52 +355,47 @@ void GameTest::TearDown() {
 }
 
 namespace {
-DrawLog* activeLog = nullptr;
-std::vector<DrawRequest> loggedRequests;
+struct Fill {
+    SDL_Rect rectangle;
+    SDL_Color color;
+};
+bool logging = false;
+std::vector<Fill> loggedFills;
 
-void noteRequest(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
-                 const SDL_Rect* destination) {
-    if (activeLog == nullptr) {
+void noteFill(SDL_Renderer* renderer, const SDL_Rect* rectangle) {
+    if (!logging) {
         return;
     }
-    DrawRequest request{renderer, texture, {}, {}, {}};
-    if (destination != nullptr) {
-        request.destination = *destination;
+    Fill fill{{}, {}};
+    if (rectangle != nullptr) {
+        fill.rectangle = *rectangle;
     } else {
-        SDL_GetRendererOutputSize(renderer, &request.destination.w, &request.destination.h);
+        SDL_GetRendererOutputSize(renderer, &fill.rectangle.w, &fill.rectangle.h);
     }
-    if (source != nullptr) {
-        request.source = *source;
-    }
-    SDL_GetRenderDrawColor(renderer, &request.color.r, &request.color.g, &request.color.b,
-                           &request.color.a);
-    loggedRequests.push_back(request);
+    SDL_GetRenderDrawColor(renderer, &fill.color.r, &fill.color.g, &fill.color.b, &fill.color.a);
+    loggedFills.push_back(fill);
 }
 }  // namespace
 
 DrawLog::DrawLog() {
-    loggedRequests.clear();
-    activeLog = this;
+    loggedFills.clear();
+    logging = true;
 }
 
 DrawLog::~DrawLog() {
-    activeLog = nullptr;
-    loggedRequests.clear();
+    logging = false;
+    loggedFills.clear();
 }
-
-const std::vector<DrawRequest>& DrawLog::requests() const { return loggedRequests; }
 
 std::vector<SDL_Rect> DrawLog::fills(SDL_Color color) const {
     std::vector<SDL_Rect> found;
-    for (const DrawRequest& request : loggedRequests) {
-        if (request.texture == nullptr && request.color == color) {
-            found.push_back(request.destination);
+    for (const Fill& fill : loggedFills) {
+        if (fill.color == color) {
+            found.push_back(fill.rectangle);
         }
     }
     return found;
 }
-
-void DrawLog::clear() { loggedRequests.clear(); }
 
 SDL_Event keyDownEvent(SDL_Keycode key, bool repeat) {
     SDL_Event event{};
@@ -460,28 +455,21 @@ std::shared_ptr<Asteroid> GameTest::addAsteroid(Game& game, const std::string& w
 
 }  // namespace meteorkeys::testing
 
-// The test binary is linked with --wrap for these, so every call from the game's library and
+// The test binary is linked with --wrap for these, so every fill from the game's library and
 // from the tests passes through here on its way to SDL.
 extern "C" {
 
-int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int);
 
-int __wrap_SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
-                          const SDL_Rect* destination) {
-    meteorkeys::testing::noteRequest(renderer, texture, source, destination);
-    return __real_SDL_RenderCopy(renderer, texture, source, destination);
-}
-
 int __wrap_SDL_RenderFillRect(SDL_Renderer* renderer, const SDL_Rect* rectangle) {
-    meteorkeys::testing::noteRequest(renderer, nullptr, nullptr, rectangle);
+    meteorkeys::testing::noteFill(renderer, rectangle);
     return __real_SDL_RenderFillRect(renderer, rectangle);
 }
 
 int __wrap_SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_Rect* rectangles, int count) {
     for (int i = 0; i < count; ++i) {
-        meteorkeys::testing::noteRequest(renderer, nullptr, nullptr, &rectangles[i]);
+        meteorkeys::testing::noteFill(renderer, &rectangles[i]);
     }
     return __real_SDL_RenderFillRects(renderer, rectangles, count);
 }

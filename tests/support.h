@@ -116,19 +116,9 @@ private:
     std::string scratch_;
 };
 
-// What the game asked the renderer for, in screen pixels: a fill in a colour, or a copy of a
-// texture (the whole texture when `source` is empty).
-struct DrawRequest {
-    SDL_Renderer* renderer;
-    SDL_Texture* texture;  // null for a fill
-    SDL_Rect destination;
-    SDL_Rect source;
-    SDL_Color color;  // the draw colour of a fill
-};
-
-// While one lives, every fill and copy the test binary asks SDL for is noted. The software
-// renderer rounds every fill to whole pixels and hides what an accelerated renderer would lose,
-// so a test can check the rectangles themselves.
+// While one lives, every fill the test binary asks SDL for is noted with its colour. The
+// software renderer rounds every fill to whole pixels and hides what an accelerated renderer
+// would lose, so a test can check the rectangles themselves.
 class DrawLog {
 public:
     DrawLog();
@@ -136,10 +126,8 @@ public:
     DrawLog(const DrawLog&) = delete;
     DrawLog& operator=(const DrawLog&) = delete;
 
-    const std::vector<DrawRequest>& requests() const;
-    // The fills of exactly this colour, in the order they were asked for.
+    // The fills of exactly this colour, in screen pixels, in the order they were asked for.
     std::vector<SDL_Rect> fills(SDL_Color color) const;
-    void clear();
 };
 
 // A key press or release as SDL reports it.

@@ -18,13 +18,6 @@ gameShots=()
 windowManager=""
 quitStatus=""
 
-requireScreenReader() {
-  if [ -z "${METEORKEYS_READ_SCREEN:-}" ] || [ ! -x "$METEORKEYS_READ_SCREEN" ]; then
-    echo "FAIL: METEORKEYS_READ_SCREEN must name the meteorkeys_read_screen tool built with the tests" >&2
-    exit 1
-  fi
-}
-
 # A desktop full-screen window is sized by the window manager: without one the window keeps
 # the layout's 1920 x 1080 whatever the screen.
 startWindowManager() {
