@@ -91,8 +91,9 @@ void handleEvents() {
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             applicationRunning = false;
-        } else if (event.type == SDL_WINDOWEVENT &&
-                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        } else if (event.type == SDL_WINDOWEVENT) {
+            // A resize, a new output scale or another monitor: any of them can change the
+            // renderer's pixels, and not every one comes as a change of the window's size.
             fitToScreen();
         } else if (event.type == SDL_KEYDOWN) {
             // Auto-repeats count as presses and modifiers are not looked at.
@@ -190,7 +191,8 @@ void requireRealDisplay() {
 Display::Display() {
     requireRealDisplay();
     window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   ScreenWidth, ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP));
+                                   ScreenWidth, ScreenHeight,
+                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());
     }
