@@ -31,24 +31,33 @@ void resetAllState() {
 void fitToScreen() {
     int width = 0;
     int height = 0;
-    if (applicationRenderer == nullptr ||
-        SDL_GetRendererOutputSize(applicationRenderer, &width, &height) != 0) {
-        applicationViewport = Viewport{};
+    const bool measured = applicationRenderer != nullptr &&
+                          SDL_GetRendererOutputSize(applicationRenderer, &width, &height) == 0;
+    applicationViewport = measured ? ViewportFor(width, height) : Viewport{};
+    if (applicationRenderer == nullptr) {
         return;
     }
-    applicationViewport = ViewportFor(width, height);
     // Where the screen's shape is not the layout's, what sticks out of the layout (a rock above
     // the top edge, a label past the right edge) stays off the bars, as it stays off a
     // 1920 x 1080 screen.
     const SDL_Rect area = applicationViewport.Area();
-    const bool bars = area.x > 0 || area.y > 0 || area.w < width || area.h < height;
-    SDL_RenderSetClipRect(applicationRenderer, bars ? &area : nullptr);
-    rerenderMenu();
-    rerenderHud();
-    if (currentGame) {
-        currentGame->RerenderLabels();
-    }
+    SDL_RenderSetClipRect(applicationRenderer, applicationViewport.HasBars() ? &area : nullptr);
 }
+
+namespace {
+
+// Whether the renderer's pixels are no longer those the picture was laid out for.
+bool screenChangedSize() {
+    int width = 0;
+    int height = 0;
+    if (applicationRenderer == nullptr ||
+        SDL_GetRendererOutputSize(applicationRenderer, &width, &height) != 0) {
+        return false;
+    }
+    return width != applicationViewport.screenWidth || height != applicationViewport.screenHeight;
+}
+
+}  // namespace
 
 bool dispatchKey(SDL_Keycode key) {
     switch (key) {
@@ -91,9 +100,9 @@ void handleEvents() {
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             applicationRunning = false;
-        } else if (event.type == SDL_WINDOWEVENT) {
-            // A resize, a new output scale or another monitor: any of them can change the
-            // renderer's pixels, and not every one comes as a change of the window's size.
+        } else if (event.type == SDL_WINDOWEVENT && screenChangedSize()) {
+            // A resize, a new output scale or another monitor: any window event can bring new
+            // pixels, and not every such change comes as a change of the window's size.
             fitToScreen();
         } else if (event.type == SDL_KEYDOWN) {
             // Auto-repeats count as presses and modifiers are not looked at.

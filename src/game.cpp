@@ -72,15 +72,15 @@ void fillFrameAndBackground(SDL_Renderer* renderer, const SDL_Rect& text, SDL_Co
     SDL_RenderFillRect(renderer, &background);
 }
 
-// The text painted over its background and inside its frame, the way a frame draws them, into
-// an opaque texture of the frame's size in pixels: drawing a label then takes one copy instead
-// of two fills and a blended copy. Null when the renderer cannot draw into a texture.
-TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, SDL_Point area,
+// The text painted at `place` over its background and inside its frame, the way a frame draws
+// them, into an opaque texture of the frame's size in pixels: drawing a label then takes one
+// copy instead of two fills and a blended copy. Null when the renderer cannot draw into a
+// texture.
+TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, const SDL_Rect& place,
                       SDL_Color frameColor) {
-    const std::int32_t inset = frameInset();
     TexturePtr label =
         adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       area.x + 2 * inset, area.y + 2 * inset));
+                                       place.w + 2 * place.x, place.h + 2 * place.y));
     if (!label) {
         return nullptr;
     }
@@ -93,8 +93,8 @@ TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, SDL_Point area,
     if (SDL_SetRenderTarget(renderer, label.get()) != 0) {
         return nullptr;
     }
-    fillFrameAndBackground(renderer, SDL_Rect{inset, inset, area.x, area.y}, frameColor);
-    SDL_Rect textPixels{inset, inset, 0, 0};
+    fillFrameAndBackground(renderer, place, frameColor);
+    SDL_Rect textPixels{place.x, place.y, 0, 0};
     SDL_QueryTexture(text, nullptr, nullptr, &textPixels.w, &textPixels.h);
     const bool painted = SDL_RenderCopy(renderer, text, nullptr, &textPixels) == 0;
     SDL_SetRenderTarget(renderer, screen);
@@ -127,6 +127,7 @@ void Asteroid::Destroy() {
 }
 
 void Asteroid::updateWordTexture() {
+    labelScale = applicationViewport.scale;
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
     if (!renderText(asteroidFont, word, color, applicationRenderer, wordTexture, wordTextureWidth,
                     wordTextureHeight)) {
@@ -134,16 +135,17 @@ void Asteroid::updateWordTexture() {
         // of the current colour.
         return;
     }
-    paintedFrameColor.reset();
+    painted.reset();
     if (!wordTexture) {
         return;
     }
-    TexturePtr label =
-        paintLabel(applicationRenderer, wordTexture.get(),
-                   textArea(wordTexture.get(), wordTextureWidth, wordTextureHeight), color);
+    const std::int32_t inset = frameInset();
+    const SDL_Point area = textArea(wordTexture.get(), wordTextureWidth, wordTextureHeight);
+    const SDL_Rect text{inset, inset, area.x, area.y};
+    TexturePtr label = paintLabel(applicationRenderer, wordTexture.get(), text, color);
     if (label) {
         wordTexture = std::move(label);
-        paintedFrameColor = color;
+        painted = PaintedLabel{color, text};
     }
 }
 
@@ -177,6 +179,9 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     rectangle = SDL_Rect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                          asteroidImageSize, asteroidImageSize};
     applicationViewport.CopyImage(renderer, asteroidTexture.get(), rectangle);
+    if (labelScale != applicationViewport.scale) {
+        updateWordTexture();
+    }
     if (!wordTexture) {
         return;
     }
@@ -187,17 +192,17 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     // The frame takes its colour from `targeted`, so after a failed re-render it already shows
     // the new state while the text keeps the old colour.
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    if (!paintedFrameColor) {
+    if (!painted) {
         const SDL_Point area = textArea(wordTexture.get(), wordTextureWidth, wordTextureHeight);
         fillFrameAndBackground(renderer, SDL_Rect{textCorner.x, textCorner.y, area.x, area.y},
                                color);
         copyUnscaled(renderer, wordTexture.get(), textCorner);
         return;
     }
-    const std::int32_t inset = frameInset();
-    SDL_Rect label{textCorner.x - inset, textCorner.y - inset, 0, 0};
-    SDL_QueryTexture(wordTexture.get(), nullptr, nullptr, &label.w, &label.h);
-    if (sameColor(color, *paintedFrameColor)) {
+    const SDL_Rect& text = painted->text;
+    if (sameColor(color, painted->frameColor)) {
+        SDL_Rect label{textCorner.x - text.x, textCorner.y - text.y, 0, 0};
+        SDL_QueryTexture(wordTexture.get(), nullptr, nullptr, &label.w, &label.h);
         SDL_RenderCopy(renderer, wordTexture.get(), nullptr, &label);
         // As the fills leave it, whichever way the label is drawn.
         SDL_SetRenderDrawColor(renderer, asteroidLabelBackground.r, asteroidLabelBackground.g,
@@ -206,10 +211,9 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     }
     // The frame's colour has changed since the label was painted: the painted text already lies
     // on its background, so it covers that as the blended text would have.
-    const SDL_Rect text{textCorner.x, textCorner.y, label.w - 2 * inset, label.h - 2 * inset};
-    fillFrameAndBackground(renderer, text, color);
-    const SDL_Rect painted{inset, inset, text.w, text.h};
-    SDL_RenderCopy(renderer, wordTexture.get(), &painted, &text);
+    const SDL_Rect onScreen{textCorner.x, textCorner.y, text.w, text.h};
+    fillFrameAndBackground(renderer, onScreen, color);
+    SDL_RenderCopy(renderer, wordTexture.get(), &text, &onScreen);
 }
 
 // ---- Wave controller ----
@@ -264,12 +268,6 @@ void Game::Update(float deltaTime) {
 
     if (allAsteroidsDead && asteroidsLeftToSpawn <= 0) {
         goToNextLevel();
-    }
-}
-
-void Game::RerenderLabels() {
-    for (const std::shared_ptr<Asteroid>& asteroid : asteroids) {
-        asteroid->updateWordTexture();
     }
 }
 

@@ -36,6 +36,13 @@ constexpr std::int32_t asteroidWordBorder = 1;
 constexpr std::int64_t asteroidMinDamage = 5;
 constexpr std::int64_t asteroidMaxDamage = 10;
 
+// An asteroid's label painted with its frame and background into one texture: the frame colour
+// it was painted in and where the text lies in it, in the texture's pixels.
+struct PaintedLabel {
+    SDL_Color frameColor{};
+    SDL_Rect text{};
+};
+
 // A falling rock with a word. Held jointly by the wave's list and the typed target, and released
 // when the last of them lets go.
 struct Asteroid {
@@ -51,8 +58,10 @@ struct Asteroid {
     TexturePtr wordTexture;
     std::int32_t wordTextureWidth = 0;
     std::int32_t wordTextureHeight = 0;
-    // The frame colour the label was painted in; none while the texture is the bare text.
-    std::optional<SDL_Color> paintedFrameColor;
+    // How the label was painted; none while the texture is the bare text.
+    std::optional<PaintedLabel> painted;
+    // The scale the label was last rendered for: drawn for another, it is rendered again.
+    double labelScale = 0.0;
     std::optional<ExplosionParticleEffect> explosion;
 
     const std::string& Word() const { return word; }
@@ -100,8 +109,6 @@ struct Game {
     void Start(AsteroidNotDestroyed onAsteroidNotDestroyed, NextLevel onNextLevel);
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
-    // Renders every label of the wave again, for a screen of another size.
-    void RerenderLabels();
     // The first live asteroid, in spawn order, whose word starts with firstCharacter.
     std::shared_ptr<Asteroid> GetMatchingAsteroid(std::string_view firstCharacter) const;
 

@@ -9,7 +9,7 @@ constexpr SDL_Color currentWordTextColor{238, 232, 213, 255};
 constexpr SDL_Color currentWordFrameColor{38, 139, 210, 255};
 constexpr SDL_Color currentWordBackgroundColor{0, 43, 54, 255};
 
-void drawIfPresent(const std::optional<Text>& label, std::int32_t x, std::int32_t y) {
+void drawIfPresent(std::optional<Text>& label, std::int32_t x, std::int32_t y) {
     if (label) {
         label->Draw(applicationRenderer, x, y);
     }
@@ -23,6 +23,7 @@ void resetHudState() {
     currentWordTexture.reset();
     currentWordTextureWidth = 0;
     currentWordTextureHeight = 0;
+    currentWordTextureScale = 0.0;
 }
 
 void drawLevel(float deltaTime) {
@@ -54,11 +55,15 @@ void drawHUD() {
 }
 
 void updateCurrentWordTexture() {
+    currentWordTextureScale = applicationViewport.scale;
     updateFontTexture(currentWord + "_", currentWordFont, currentWordTexture,
                       currentWordTextureWidth, currentWordTextureHeight, currentWordTextColor);
 }
 
 void drawCurrentWord() {
+    if (currentWordFont && currentWordTextureScale != applicationViewport.scale) {
+        updateCurrentWordTexture();
+    }
     const SDL_Rect background{
         ScreenWidth / 2 - currentWordWidth / 2 - currentWordPadding,
         ScreenHeight - currentWordHeight - currentWordPadding - currentWordMargin,
@@ -80,19 +85,6 @@ void drawCurrentWord() {
     copyUnscaled(applicationRenderer, currentWordTexture.get(),
                  applicationViewport.ToScreen(SDL_Point{background.x + currentWordPadding,
                                                         background.y + currentWordPadding}));
-}
-
-void rerenderHud() {
-    for (std::optional<Text>* label :
-         {&hudEarth, &hudScore, &overlayLevel, &overlayGameOver, &overlayScore}) {
-        if (*label) {
-            (*label)->Rerender(applicationRenderer);
-        }
-    }
-    // Before the first game there is no box to show.
-    if (currentWordFont) {
-        updateCurrentWordTexture();
-    }
 }
 
 }  // namespace meteorkeys

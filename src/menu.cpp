@@ -39,14 +39,6 @@ void drawMainMenu() {
                        ScreenHeight / 2 + menuItemStart->Height());
 }
 
-void rerenderMenu() {
-    for (std::optional<Text>* label : {&menuLogo, &menuItemStart, &menuItemQuit}) {
-        if (*label) {
-            (*label)->Rerender(applicationRenderer);
-        }
-    }
-}
-
 void toggleMenuSelection() {
     menuItemSelected = menuItemSelected == 0 ? 1 : 0;
     createMainMenu();

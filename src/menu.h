@@ -21,8 +21,6 @@ void resetMenuState();
 // Creates the labels on first use and renders both items for the current selection.
 void createMainMenu();
 void drawMainMenu();
-// Renders the labels again, for a screen of another size.
-void rerenderMenu();
 
 // Up and Down: with two items both select the other one.
 void toggleMenuSelection();

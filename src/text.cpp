@@ -39,30 +39,61 @@ SDL_Rect inkBounds(SDL_Surface* surface) {
     }
     return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
+
+// Text drawn at the layout's size, stretched to `width` x `height` pixels: blocky, but where the
+// layout puts it, for a screen whose size the font file could not be opened at.
+SurfacePtr resampled(SDL_Surface* text, int width, int height) {
+    SurfacePtr stretched(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, text->format->format));
+    if (!stretched) {
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_NONE);
+    if (SDL_BlitScaled(text, nullptr, stretched.get(), nullptr) != 0) {
+        return nullptr;
+    }
+    return stretched;
+}
+
+std::int64_t fontsOpen = 0;
 }  // namespace
+
+void FontDeleter::operator()(TTF_Font* font) const {
+    TTF_CloseFont(font);
+    --fontsOpen;
+}
+
+FontPtr adoptFont(TTF_Font* font) {
+    if (font != nullptr) {
+        ++fontsOpen;
+    }
+    return FontPtr(font);
+}
+
+std::int64_t openFontCount() { return fontsOpen; }
 
 Font::Font(std::string path, int size, FontPtr layout)
     : path_(std::move(path)), size_(size), layout_(std::move(layout)) {}
 
-TTF_Font* Font::raster() {
+TTF_Font* Font::OpenForScale(double scale) {
     if (!layout_) {
         return nullptr;
     }
-    const int wanted = applicationViewport.PointSize(size_);
+    const int wanted = Viewport{.scale = scale}.PointSize(size_);
     if (wanted == size_) {
         raster_.reset();  // back on a screen of the layout's size
         rasterSize_ = 0;
         return layout_.get();
     }
     if (rasterSize_ != wanted) {
-        raster_ = openFont(path_.c_str(), wanted).layout_;
-        rasterSize_ = wanted;
+        raster_ = adoptFont(TTF_OpenFont(path_.c_str(), wanted));
+        rasterSize_ = raster_ ? wanted : 0;
     }
     return raster_.get();
 }
 
 Font openFont(const char* path, int size) {
-    FontPtr font(TTF_OpenFont(path, size));
+    FontPtr font = adoptFont(TTF_OpenFont(path, size));
     if (!font) {
         failOnMissingAsset("cannot open the font", path, TTF_GetError());
     }
@@ -78,17 +109,25 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
 
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
                 TexturePtr& texture, std::int32_t& width, std::int32_t& height, SDL_Rect* ink) {
-    TTF_Font* const raster = font.raster();
-    const SurfacePtr surface = renderBlended(raster, text, color);
+    TTF_Font* const sharp = font.OpenForScale(applicationViewport.scale);
+    TTF_Font* const drawing = sharp != nullptr ? sharp : font.layout();
+    SurfacePtr surface = renderBlended(drawing, text, color);
     if (!surface) {
         return false;
     }
     // The layout measures the text at its own size, whatever size the letters are drawn at.
     int layoutWidth = surface->w;
     int layoutHeight = surface->h;
-    if (raster != font.layout() &&
+    if (drawing != font.layout() &&
         TTF_SizeUTF8(font.layout(), text.c_str(), &layoutWidth, &layoutHeight) != 0) {
         return false;
+    }
+    if (sharp == nullptr) {
+        surface = resampled(surface.get(), applicationViewport.Length(layoutWidth),
+                            applicationViewport.Length(layoutHeight));
+        if (!surface) {
+            return false;
+        }
     }
     width = layoutWidth;
     height = layoutHeight;
@@ -114,19 +153,17 @@ Text NewText(const std::string& fontPath, int fontSize) {
 }
 
 void Text::Update(const std::string& newContent, SDL_Renderer* renderer) {
+    scale = applicationViewport.scale;
     if (renderText(font, newContent, labelColor, renderer, texture, width, height, &ink)) {
         content = newContent;
     }
 }
 
-void Text::Rerender(SDL_Renderer* renderer) {
-    // No label renders an empty string, so an empty one means nothing was rendered yet.
-    if (!content.empty()) {
+void Text::Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) {
+    // No label renders an empty string, so an empty one has nothing to render again.
+    if (scale != applicationViewport.scale && !content.empty()) {
         Update(content, renderer);
     }
-}
-
-void Text::Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) const {
     if (!texture) {
         return;
     }

@@ -15,13 +15,17 @@
 namespace meteorkeys {
 
 struct FontDeleter {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+    void operator()(TTF_Font* font) const;
 };
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
-// A font file at one point size of the layout. It measures text at that size and rasterises it
-// at that size times the screen's scale, through a second handle opened on the file when the
-// scale first asks for it (at the identity the two are one).
+// Takes ownership of a font fresh from SDL_ttf (null stays null). Fonts are counted while they
+// are open, as textures are, so that a check can see every handle let go.
+FontPtr adoptFont(TTF_Font* font);
+std::int64_t openFontCount();
+
+// A font file at one point size of the layout. It measures text at that size; text for a scaled
+// screen is drawn through a second handle on the file, at that size times the scale.
 class Font {
 public:
     Font() = default;
@@ -30,8 +34,12 @@ public:
     explicit operator bool() const { return layout_ != nullptr; }
     // The handle that measures: its sizes are the layout's.
     TTF_Font* layout() const { return layout_.get(); }
-    // The handle that draws for the application's viewport; null for no font.
-    TTF_Font* raster();
+    // The handle that draws for a screen of this scale, opening the font file at the point size
+    // the scale gives unless that handle is open already; at the layout's own size it is the
+    // measuring handle, and the second one is closed. Null for no font, and when the file cannot
+    // be opened at that size. Never fatal: the screen can change size in the middle of a game,
+    // and a game should not end because a file went missing since it started.
+    TTF_Font* OpenForScale(double scale);
     void reset() { *this = Font{}; }
 
 private:
@@ -42,17 +50,19 @@ private:
     int rasterSize_ = 0;
 };
 
-// The one font opener: every label and both bare fonts go through it. A font that cannot be
-// opened is fatal.
+// The one font opener: every label and both bare fonts go through it at start-up or at the
+// first game. A font that cannot be opened is fatal.
 Font openFont(const char* path, int size);
 
 // Renders text in SDL_ttf's blended mode; null when the library cannot.
 SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color color);
 
-// The one way text becomes a texture, rasterised for the application's viewport. A failed render
-// leaves the slots as they were and returns false; once a surface exists the old texture goes
-// first and the sizes become the text's size in the layout, so a failed texture creation leaves
-// no texture behind a size. `ink`, when given, gets the part of the texture that has any ink.
+// The one way text becomes a texture, rasterised for the application's viewport: at the font's
+// size times the scale, or, when the font file cannot be opened at that size, at the layout's
+// size and resampled to the screen's. A failed render leaves the slots as they were and returns
+// false; once a surface exists the old texture goes first and the sizes become the text's size
+// in the layout, so a failed texture creation leaves no texture behind a size. `ink`, when
+// given, gets the part of the texture that has any ink.
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
                 TexturePtr& texture, std::int32_t& width, std::int32_t& height,
                 SDL_Rect* ink = nullptr);
@@ -61,6 +71,7 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
 void copyUnscaled(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Point screen);
 
 // A label: its own font and the texture of the last string rendered with it, always in white.
+// A label drawn for a screen of another scale than its texture's renders its string again.
 struct Text {
     Font font;
     TexturePtr texture;
@@ -70,14 +81,14 @@ struct Text {
     // The part of the texture that has any ink; the rest is fully transparent and a copy of it
     // would change nothing on the screen.
     SDL_Rect ink{};
-    // The last string rendered, to rasterise again when the screen changes size.
+    // The last string rendered, and the scale it was last rendered for (or tried to be: a
+    // failure is not tried again on every frame).
     std::string content;
+    double scale = 0.0;
 
     void Update(const std::string& newContent, SDL_Renderer* renderer);
-    // Renders the last string again, for a screen of another size; nothing before the first.
-    void Rerender(SDL_Renderer* renderer);
     // (x, y) is the top-left corner in the layout.
-    void Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) const;
+    void Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y);
     std::int32_t Width() const { return width; }
     std::int32_t Height() const { return height; }
 };

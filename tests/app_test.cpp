@@ -575,9 +575,8 @@ protected:
         createMainMenu();
     }
 
-    // Members, so that they outlive the labels made on them: those go in TearDown.
+    // A member, so that it outlives the labels made on it: those go in TearDown.
     SoftwareScreen laptop{1366, 768};
-    SoftwareScreen prepared;
 };
 
 TEST_F(ScaledScreenTest, MenuOnALaptopScreenComesOutWholeAndCentred) {
@@ -599,17 +598,6 @@ TEST_F(ScaledScreenTest, MenuOnALaptopScreenComesOutWholeAndCentred) {
     expectScaled("Meteorkeys", full.title, small.title, scale, offsetX);
     expectScaled("* New Game *", full.start, small.start, scale, offsetX);
     expectScaled("Quit", full.quit, small.quit, scale, offsetX);
-}
-
-TEST_F(ScaledScreenTest, FullHdScreenLooksTheSameLaidOutForItsSize) {
-    app.Frame(1016);
-    const SurfacePtr plain = screen().snapshot();
-
-    switchTo(prepared);
-    EXPECT_TRUE(applicationViewport.IsIdentity());
-    app.Render();
-
-    EXPECT_EQ(differingPixels(plain.get(), prepared.snapshot().get()), 0);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ protected:
             adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get()));
         asteroid.wordTextureWidth = width;
         asteroid.wordTextureHeight = height;
-        asteroid.paintedFrameColor.reset();  // bare text, to be framed when drawn
+        asteroid.painted.reset();  // bare text, to be framed when drawn
     }
 };
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app.h"
@@ -23,6 +24,7 @@
 #include "session.h"
 #include "state.h"
 #include "support.h"
+#include "typing.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -153,12 +155,14 @@ private:
     std::unique_ptr<SoftwareScreen> sized_;
 };
 
+// 800 x 600 is small enough that a one-pixel star would round to nothing, and has bars.
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenSizeTest,
                          ::testing::Values(ScreenSize{1366, 768, 23}, ScreenSize{1280, 720, 21},
-                                           ScreenSize{2560, 1440, 43}, ScreenSize{3840, 2160, 64}));
+                                           ScreenSize{2560, 1440, 43}, ScreenSize{3840, 2160, 64},
+                                           ScreenSize{800, 600, 13}));
 
 // Each star is a square of its size times the scale, at least one pixel, the same square in
-// every frame, lit where its place in the layout falls.
+// every frame, lit where its place in the layout falls: the layout's last column and row too.
 TEST_P(ScreenSizeTest, EveryStarOfAMovingStarfieldIsLitInEveryFrameAtOneSize) {
     Application app = NewApplication();
     const float deltas[] = {16.0f, 0.0f, 3.0f, 17.0f, 16.0f, 250.0f, 1.0f, 33.0f, 16.0f, 7.0f};
@@ -167,6 +171,18 @@ TEST_P(ScreenSizeTest, EveryStarOfAMovingStarfieldIsLitInEveryFrameAtOneSize) {
         for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
             layer->Update(deltas[frame % 10]);
         }
+        // Stars on the edges of the layout: the last column, the last row, both corners, and
+        // the big star in the bottom-right corner.
+        const auto place = [](Star& star, float x, float y) {
+            star.x = x;
+            star.y = y;
+        };
+        const auto along = static_cast<float>(frame * 47 % ScreenWidth);
+        place(app.background1.stars[0], 1919.9f, static_cast<float>(frame * 27));
+        place(app.background1.stars[1], along, 1079.9f);
+        place(app.background1.stars[2], 1919.5f, 1079.5f);
+        place(app.background1.stars[3], 0.0f, 0.0f);
+        place(app.background3.stars[0], 1916.0f, 1076.0f + static_cast<float>(frame % 2) * 0.5f);
         sized().clear();
         DrawLog log;
         for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
@@ -174,9 +190,10 @@ TEST_P(ScreenSizeTest, EveryStarOfAMovingStarfieldIsLitInEveryFrameAtOneSize) {
         }
         const std::vector<SDL_Rect> squares = log.fills(white);
         const PixelReader pixels(sized());
+        const SDL_Rect area = view().Area();
         std::size_t next = 0;
         int lit = 0;
-        int onScreen = 0;
+        int drawn = 0;
         for (Background* layer : {&app.background1, &app.background2, &app.background3}) {
             for (const Star& star : layer->stars) {
                 if (star.x < 0.0f || star.x > ScreenWidth || star.y < 0.0f ||
@@ -189,17 +206,27 @@ TEST_P(ScreenSizeTest, EveryStarOfAMovingStarfieldIsLitInEveryFrameAtOneSize) {
                     std::max(1, static_cast<int>(std::lround(star.rectangle.w * scale())));
                 ASSERT_EQ(square.w, side) << "star at (" << star.x << ", " << star.y << ")";
                 ASSERT_EQ(square.h, side) << "star at (" << star.x << ", " << star.y << ")";
-                ASSERT_LE(std::abs(square.x - std::floor(star.x) * scale()), 0.5);
-                ASSERT_LE(std::abs(square.y - std::floor(star.y) * scale()), 0.5);
-                if (pixels.contains(square.x, square.y)) {
-                    ++onScreen;
-                    lit += pixels.at(square.x, square.y) == white ? 1 : 0;
+                const double half = star.rectangle.w / 2.0;
+                ASSERT_LE(std::abs(square.x + side / 2.0 -
+                                   (area.x + (std::floor(star.x) + half) * scale())),
+                          0.5);
+                ASSERT_LE(std::abs(square.y + side / 2.0 -
+                                   (area.y + (std::floor(star.y) + half) * scale())),
+                          0.5);
+                if (std::floor(star.x) > ScreenWidth - star.rectangle.w ||
+                    std::floor(star.y) > ScreenHeight - star.rectangle.h) {
+                    continue;  // partly beyond the layout's edge
                 }
+                ++drawn;
+                lit += pixels.at(square.x, square.y) == white &&
+                               pixels.at(square.x + side - 1, square.y + side - 1) == white
+                           ? 1
+                           : 0;
             }
         }
         EXPECT_EQ(next, squares.size()) << "nothing else is filled in white";
-        EXPECT_EQ(lit, onScreen) << "stars lit";
-        EXPECT_GE(onScreen, 100);
+        EXPECT_EQ(lit, drawn) << "stars lit whole";
+        EXPECT_GE(drawn, 100);
     }
 }
 
@@ -243,7 +270,7 @@ TEST_P(ScreenSizeTest, EveryLabelFrameHasFourWholeSides) {
                 c.targeted ? asteroid->Untarget() : asteroid->Target();
             }
             if (way == Way::Fills) {
-                asteroid->paintedFrameColor.reset();
+                asteroid->painted.reset();
                 ASSERT_TRUE(renderText(
                     asteroidFont, asteroid->word,
                     asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor,
@@ -296,8 +323,9 @@ TEST_P(ScreenSizeTest, TypedWordBoxHasFourWholeSides) {
     ASSERT_EQ(asked.size(), 1U);
     EXPECT_EQ(describe(asked[0]), describe(frame)) << "what was asked for is drawn";
     // The box keeps its place in the layout: (779, 1021, 362, 49) at 1920 x 1080.
-    EXPECT_LE(std::abs(frame.x - 779 * scale()), 1.5);
-    EXPECT_LE(std::abs(frame.y - 1021 * scale()), 1.5);
+    const SDL_Rect area = view().Area();
+    EXPECT_LE(std::abs(frame.x - area.x - 779 * scale()), 1.5);
+    EXPECT_LE(std::abs(frame.y - area.y - 1021 * scale()), 1.5);
     EXPECT_LE(std::abs(frame.w - 362 * scale()), 2.5);
     EXPECT_LE(std::abs(frame.h - 49 * scale()), 2.5);
 }
@@ -461,62 +489,252 @@ TEST_F(FullHdScreenTest, ImagesAreCopiedUnfiltered) {
     EXPECT_EQ(mode, SDL_ScaleModeNearest);
 }
 
-// The screen changes size while the game runs: the next frame is laid out for the new one, with
-// the text rasterised anew at its resolution.
-TEST_P(ScreenSizeTest, ChangeOfTheScreensSizeLaysThePictureOutAgain) {
-    // Start on the full-HD screen, in a game with a typed word and an asteroid on screen.
-    applicationRenderer = screen().renderer();
-    fitToScreen();
-    Application app = NewApplication();
-    createMainMenu();
-    startNewGame();
-    auto asteroid = addAsteroid(*currentGame, "smite", 400.0f, 300.0f);
-    app.lastTime = 1000;
-    app.Frame(1016);
-    const int fullHdEarthWidth = hudEarth->Width();
+// A desktop window on SDL's dummy video driver with a software renderer on it, resized the way a
+// desktop resizes it: SDL tells the renderer and queues the window events.
+class DesktopWindow {
+public:
+    DesktopWindow()
+        : window_(SDL_CreateWindow("Meteorkeys", 0, 0, ScreenWidth, ScreenHeight, 0)),
+          renderer_(window_ ? SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE)
+                            : nullptr) {}
 
-    applicationRenderer = sized().renderer();
-    SDL_Event resized{};
-    resized.type = SDL_WINDOWEVENT;
-    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    resized.window.data1 = sized().width();
-    resized.window.data2 = sized().height();
-    pushEvent(resized);
-    app.Frame(1032);
-
-    EXPECT_DOUBLE_EQ(applicationViewport.scale,
-                     ViewportFor(sized().width(), sized().height()).scale);
-    EXPECT_EQ(hudEarth->Width(), fullHdEarthWidth) << "the layout measures as before";
-    int textureWidth = 0;
-    SDL_QueryTexture(hudEarth->texture.get(), nullptr, nullptr, &textureWidth, nullptr);
-    const Font sharp = openFont(fontPath, GetParam().hudPoints);
-    EXPECT_EQ(textureWidth, textWidth(sharp.layout(), "Earth: 100%"))
-        << "the HUD is rasterised for the new screen";
-    // Each letter's advance is rounded to a whole pixel at either size, so the widths may part
-    // by up to half a pixel of each per letter.
-    const double perLetter = (1.0 + scale()) / 2.0;
-    for (const std::optional<Text>* label : {&menuLogo, &menuItemStart, &menuItemQuit}) {
-        int width = 0;
-        SDL_QueryTexture((*label)->texture.get(), nullptr, nullptr, &width, nullptr);
-        EXPECT_NEAR(width, (*label)->Width() * scale(),
-                    static_cast<double>((*label)->content.size()) * perLetter + 1.0)
-            << "menu label \"" << (*label)->content << "\"";
+    SDL_Renderer* renderer() const { return renderer_.get(); }
+    void Resize(int width, int height) { SDL_SetWindowSize(window_.get(), width, height); }
+    SDL_Point size() const {
+        SDL_Point size{};
+        SDL_GetRendererOutputSize(renderer_.get(), &size.x, &size.y);
+        return size;
     }
-    ASSERT_TRUE(asteroid->paintedFrameColor.has_value());
-    int labelWidth = 0;
-    SDL_QueryTexture(asteroid->wordTexture.get(), nullptr, nullptr, &labelWidth, nullptr);
-    EXPECT_NEAR(labelWidth, (asteroid->wordTextureWidth + 4) * scale(), 3.5)
-        << "the asteroid's label is painted for the new screen";
-    int boxWidth = 0;
-    SDL_QueryTexture(currentWordTexture.get(), nullptr, nullptr, &boxWidth, nullptr);
-    EXPECT_NEAR(boxWidth, currentWordTextureWidth * scale(), 1.0);
+    // What the last frame presented.
+    SurfacePtr picture() const {
+        const SDL_Point pixels = size();
+        SurfacePtr shot(
+            SDL_CreateRGBSurfaceWithFormat(0, pixels.x, pixels.y, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                             shot->pitch);
+        return shot;
+    }
 
-    // And the frame drawn after it fills the new screen: the typed-word box is at its place.
-    const PixelReader pixels(sized());
-    const SDL_Rect box =
-        pixels.bounds(SDL_Rect{0, 0, sized().width(), sized().height()}, wordBoxFrame);
-    EXPECT_LE(std::abs(box.x - 779 * scale()), 1.5) << describe(box);
-    EXPECT_LE(std::abs(box.y + box.h - 1070 * scale()), 2.5) << describe(box);
+private:
+    WindowPtr window_;
+    RendererPtr renderer_;
+};
+
+// How many pixels outside `area` are not black.
+int litOutside(SDL_Surface* picture, const SDL_Rect& area) {
+    int lit = 0;
+    for (int y = 0; y < picture->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < picture->w; ++x) {
+            const bool inArea =
+                x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+            lit += !inArea && (row[x] & 0xFFFFFFU) != 0 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+// A game in the window: the menu labels made, a target picked with one letter, a burst going
+// off, the clock held still so that every frame shows the same scene.
+class WindowResizeTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        ASSERT_NE(window.renderer(), nullptr) << SDL_GetError();
+        applicationRenderer = window.renderer();
+        fitToScreen();
+        createMainMenu();
+        startNewGame();
+        currentGame->asteroidsLeftToSpawn = 0;
+        target = addAsteroid(*currentGame, "smite", 400.0f, 300.0f);
+        addAsteroid(*currentGame, "department", 1500.0f, 700.0f);
+        addAsteroid(*currentGame, "queue", 900.0f, 500.0f)->Destroy();
+        currentGame->asteroids.back()->explosion->Update(60.0f);
+        pushKey(SDLK_s);
+        app.lastTime = 1000;
+        app.Frame(1000);
+        ASSERT_EQ(currentAsteroid, target);
+    }
+    void TearDown() override {
+        resetAllState();
+        GameTest::TearDown();
+    }
+
+    // One frame of the game and one of the menu, as the window shows them.
+    std::pair<SurfacePtr, SurfacePtr> frames() {
+        mainMenu = false;
+        app.Frame(1000);
+        SurfacePtr game = window.picture();
+        mainMenu = true;
+        app.Frame(1000);
+        mainMenu = false;
+        return {std::move(game), window.picture()};
+    }
+
+    DesktopWindow window;
+    Application app = NewApplication();
+    std::shared_ptr<Asteroid> target;
+};
+
+// The desktop changes size under a running game and changes it back: at every size the frame is
+// laid out for it, the text rasterised at its resolution and nothing drawn on the bars; back at
+// 1920 x 1080 the picture is the one it was, with the fonts and textures it had.
+TEST_F(WindowResizeTest, RoundTripThroughOtherSizesComesBackToTheSamePicture) {
+    const auto [game, menu] = frames();
+    const std::int64_t textures = liveTextureCount();
+    const std::int64_t fonts = openFontCount();
+
+    for (const SDL_Point size : {SDL_Point{1366, 768}, SDL_Point{800, 600}, SDL_Point{1080, 1920},
+                                 SDL_Point{ScreenWidth, ScreenHeight}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y);
+        window.Resize(size.x, size.y);
+        ASSERT_EQ(window.size().x, size.x);
+        const auto [gameHere, menuHere] = frames();
+        EXPECT_EQ(applicationViewport, ViewportFor(size.x, size.y));
+        const Viewport& view = applicationViewport;
+        EXPECT_EQ(litOutside(gameHere.get(), view.Area()), 0) << "game pixels on the bars";
+        EXPECT_EQ(litOutside(menuHere.get(), view.Area()), 0) << "menu pixels on the bars";
+        const Font sharp = openFont(fontPath, view.PointSize(hudFontSize));
+        int width = 0;
+        SDL_QueryTexture(hudScore->texture.get(), nullptr, nullptr, &width, nullptr);
+        EXPECT_EQ(width, textWidth(sharp.layout(), "Score: 0")) << "the HUD at this resolution";
+    }
+
+    const auto [gameAgain, menuAgain] = frames();
+    EXPECT_EQ(differingPixels(game.get(), gameAgain.get()), 0) << "the game view";
+    EXPECT_EQ(differingPixels(menu.get(), menuAgain.get()), 0) << "the menu";
+    EXPECT_EQ(liveTextureCount(), textures);
+    EXPECT_EQ(openFontCount(), fonts) << "a handle opened for another size is still open";
+}
+
+// Window events come for many reasons (focus, exposure, a move, a resize to the same size);
+// those that leave the renderer's pixels as they were neither lay the picture out nor rasterise
+// anything again. One that comes after new pixels, whatever its kind, lays it out for them.
+TEST_F(WindowResizeTest, OnlyNewPixelsLayThePictureOutAgain) {
+    window.Resize(1366, 768);
+    frames();
+    const Viewport before = applicationViewport;
+    const std::vector<SDL_Texture*> labels = {
+        hudScore->texture.get(),      hudEarth->texture.get(), menuLogo->texture.get(),
+        menuItemStart->texture.get(), currentWordTexture.get(), target->wordTexture.get()};
+    for (const SDL_WindowEventID kind :
+         {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_EXPOSED,
+          SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_DISPLAY_CHANGED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = kind;
+        event.window.data1 = 1366;
+        event.window.data2 = 768;
+        pushEvent(event);
+    }
+    window.Resize(1366, 768);
+    frames();
+    EXPECT_EQ(applicationViewport, before);
+    const std::vector<SDL_Texture*> after = {
+        hudScore->texture.get(),      hudEarth->texture.get(), menuLogo->texture.get(),
+        menuItemStart->texture.get(), currentWordTexture.get(), target->wordTexture.get()};
+    EXPECT_EQ(after, labels) << "a label was rasterised again";
+
+    // New pixels, and of all the window's news only a move to another display reaches the game.
+    window.Resize(2560, 1440);
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.event = SDL_WINDOWEVENT_DISPLAY_CHANGED;
+    pushEvent(moved);
+    frames();
+    EXPECT_EQ(applicationViewport, ViewportFor(2560, 1440));
+}
+
+using LabelAcrossScalesTest = GameTest;
+
+// A painted label whose text cannot be rendered again (its font gone) keeps what it was painted
+// with: after a change of scale and of colour, the text it holds still fills its new frame, one
+// texel to one pixel.
+TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRender) {
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
+    ASSERT_NE(asteroidTexture, nullptr);
+    asteroidFont = openFont(fontPath, asteroidFontSize);
+    SoftwareScreen large(3840, 2160);
+    SoftwareScreen small(1366, 768);
+    applicationRenderer = large.renderer();
+    fitToScreen();
+    const auto asteroid = makeAsteroid("department", 600.0f, 500.0f);
+    ASSERT_TRUE(asteroid->painted.has_value());
+    int paintedWidth = 0;
+    int paintedHeight = 0;
+    SDL_QueryTexture(asteroid->wordTexture.get(), nullptr, nullptr, &paintedWidth,
+                     &paintedHeight);
+    const int paintedInset = 2 * applicationViewport.Length(1);
+
+    asteroidFont.reset();  // the text cannot follow
+    applicationRenderer = small.renderer();
+    fitToScreen();
+    asteroid->Target();
+    small.clear();
+    DrawLog log;
+    asteroid->Draw(small.renderer());
+
+    const std::vector<SDL_Rect> backgrounds = log.fills(labelBackground);
+    ASSERT_EQ(backgrounds.size(), 1U) << "the frame is drawn anew, in the new colour";
+    EXPECT_EQ(backgrounds[0].w - 2 * applicationViewport.Length(asteroidWordPadding),
+              paintedWidth - 2 * paintedInset);
+    EXPECT_EQ(backgrounds[0].h - 2 * applicationViewport.Length(asteroidWordPadding),
+              paintedHeight - 2 * paintedInset);
+    const PixelReader pixels(small);
+    const SDL_Rect frame = pixels.bounds(SDL_Rect{0, 0, small.width(), small.height()},
+                                         asteroidTargetedWordColor);
+    EXPECT_TRUE(wholeFrame(pixels, frame, 1, asteroidTargetedWordColor, 1, labelBackground,
+                           "label frame"));
+    resetAllState();
+    applicationRenderer = screen().renderer();
+}
+
+// A renderer whose size cannot be read is laid out as the layout's own screen, with nothing of
+// the last screen's layout left behind: not its scale, not its clip.
+TEST_F(LabelAcrossScalesTest, UnreadableOutputSizeLeavesNoClipBehind) {
+    SoftwareScreen tall(1280, 1024);
+    applicationRenderer = tall.renderer();
+    fitToScreen();
+    ASSERT_TRUE(SDL_RenderIsClipEnabled(tall.renderer()));
+    {
+        const FailingOutputSize failing;
+        fitToScreen();
+    }
+    EXPECT_EQ(applicationViewport, Viewport{});
+    EXPECT_FALSE(SDL_RenderIsClipEnabled(tall.renderer())) << "the bars of another layout";
+    applicationRenderer = screen().renderer();
+}
+
+// The desktop changes size in the middle of a game after the font file has gone: the game goes
+// on, its text drawn from the handles it has, at the layout's size stretched to the screen's.
+TEST_F(LabelAcrossScalesTest, MissingFontFileOnAChangeOfSizeKeepsTheGameGoing) {
+    SoftwareScreen laptop(1366, 768);
+    {
+        const ScratchDirectory scratch{fontPath, asteroidTexturePath, playerTexturePath};
+        createMainMenu();
+        startNewGame();
+        addAsteroid(*currentGame, "smite", 400.0f, 300.0f);
+        std::filesystem::remove(fontPath);
+        applicationRenderer = laptop.renderer();
+        fitToScreen();
+        Application app = NewApplication();
+        pushKey(SDLK_s);
+        app.lastTime = 1000;
+        EXPECT_NO_THROW(app.Frame(1016));
+        EXPECT_NO_THROW(createMainMenu());
+    }
+    EXPECT_EQ(currentWord, "s");
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(hudScore->texture.get(), nullptr, nullptr, &width, &height);
+    EXPECT_EQ(width, applicationViewport.Length(hudScore->Width()));
+    EXPECT_EQ(height, applicationViewport.Length(hudScore->Height()));
+    SDL_QueryTexture(currentWordTexture.get(), nullptr, nullptr, &width, &height);
+    EXPECT_EQ(width, applicationViewport.Length(currentWordTextureWidth)) << "the typed word";
+    resetAllState();
+    applicationRenderer = screen().renderer();
 }
 
 using LetterboxTest = GameTest;

@@ -168,7 +168,7 @@ int textWidth(TTF_Font* font, const std::string& text) {
     return width;
 }
 
-SDL_Rect labelInk(SoftwareScreen& screen, const Text& label) {
+SDL_Rect labelInk(SoftwareScreen& screen, Text& label) {
     screen.clear();
     label.Draw(applicationRenderer, 0, 0);
     const SDL_Rect ink = screen.litBounds(SDL_Rect{0, 0, label.Width(), label.Height()});
@@ -176,7 +176,7 @@ SDL_Rect labelInk(SoftwareScreen& screen, const Text& label) {
     return ink;
 }
 
-::testing::AssertionResult labelShows(SoftwareScreen& screen, const std::optional<Text>& label,
+::testing::AssertionResult labelShows(SoftwareScreen& screen, std::optional<Text>& label,
                                       const std::string& text, int fontSize) {
     if (!label) {
         return ::testing::AssertionFailure()
@@ -453,11 +453,29 @@ std::shared_ptr<Asteroid> GameTest::addAsteroid(Game& game, const std::string& w
     return asteroid;
 }
 
+namespace {
+bool outputSizeFails = false;
+}
+
+FailingOutputSize::FailingOutputSize() { outputSizeFails = true; }
+FailingOutputSize::~FailingOutputSize() { outputSizeFails = false; }
+
+bool failOutputSize() { return outputSizeFails; }
+
 }  // namespace meteorkeys::testing
 
-// The test binary is linked with --wrap for these, so every fill from the game's library and
-// from the tests passes through here on its way to SDL.
+// The test binary is linked with --wrap for these, so every fill and every query of the output
+// size from the game's library and from the tests passes through here on its way to SDL.
 extern "C" {
+
+int __real_SDL_GetRendererOutputSize(SDL_Renderer*, int*, int*);
+
+int __wrap_SDL_GetRendererOutputSize(SDL_Renderer* renderer, int* width, int* height) {
+    if (meteorkeys::testing::failOutputSize()) {
+        return SDL_SetError("the renderer's output is gone");
+    }
+    return __real_SDL_GetRendererOutputSize(renderer, width, height);
+}
 
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int);

@@ -72,11 +72,11 @@ int textWidth(TTF_Font* font, const std::string& text);
 
 // Where the ink of a label lies inside its own rectangle, drawn alone at (0, 0) on black.
 // Leaves the screen black.
-SDL_Rect labelInk(SoftwareScreen& screen, const Text& label);
+SDL_Rect labelInk(SoftwareScreen& screen, Text& label);
 
 // Whether `label` holds exactly the picture that `text` gives in a fresh label of `fontSize`.
 // Leaves the screen black.
-::testing::AssertionResult labelShows(SoftwareScreen& screen, const std::optional<Text>& label,
+::testing::AssertionResult labelShows(SoftwareScreen& screen, std::optional<Text>& label,
                                       const std::string& text, int fontSize);
 
 // How many numbers the game's generator has given out since it stood at `before`; -1 when it
@@ -128,6 +128,16 @@ public:
 
     // The fills of exactly this colour, in screen pixels, in the order they were asked for.
     std::vector<SDL_Rect> fills(SDL_Color color) const;
+};
+
+// While one lives, SDL_GetRendererOutputSize fails for every renderer, as it does for a
+// renderer that has lost its output.
+class FailingOutputSize {
+public:
+    FailingOutputSize();
+    ~FailingOutputSize();
+    FailingOutputSize(const FailingOutputSize&) = delete;
+    FailingOutputSize& operator=(const FailingOutputSize&) = delete;
 };
 
 // A key press or release as SDL reports it.

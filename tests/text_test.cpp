@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(TextTest, LabelNeverUpdatedDrawsNothingAndMeasuresNothing) {
-    const Text text = label();
+    Text text = label();
     EXPECT_EQ(text.Width(), 0);
     EXPECT_EQ(text.Height(), 0);
     EXPECT_EQ(text.texture, nullptr);
