@@ -10,8 +10,8 @@ std::mt19937_64& randomEngine() {
 void seedRandom(std::uint64_t seed) { randomEngine().seed(seed); }
 
 std::int64_t random(std::int64_t n) {
-    // An empty range is a real case, not a caller's slip: a burst far off the screen, where
-    // floats are too coarse to tell its scatter bounds apart, asks for random(0).
+    // A range worked out from floats can come out empty. It gives the one value it can without
+    // a draw, so the numbers that follow are the same whether or not it was asked for.
     if (n < 1) {
         return 0;
     }

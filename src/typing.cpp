@@ -62,9 +62,8 @@ void handleLetter(SDL_Keycode key) {
     }
 
     // Whether the target is still alive is not asked: a target that fell can still be typed
-    // to the end for points. The word is read through a share of our own: completing it lets
-    // go of the target, and when the wave's list no longer holds it (the list moved on, or the
-    // target came over from the last game) that would free the asteroid and its word.
+    // to the end for points. Its word is read through a share of the target, because completing
+    // the word lets go of the target, which may be the asteroid's last holder.
     const std::shared_ptr<Asteroid> target = currentAsteroid;
     const std::string& word = target->Word();
     const std::size_t typed = currentWord.size();

@@ -4,7 +4,10 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "menu.h"
@@ -29,37 +32,70 @@ void paintStripes(SDL_Renderer* renderer) {
     }
 }
 
-// The asteroid as drawn with no painted label: its image, then the frame in the colour of
-// `targeted` around the background around the text's place, and the text rendered now in
-// `textColor`, blended over them one texel to one pixel.
-void drawPlainly(SDL_Renderer* renderer, const Asteroid& asteroid, SDL_Color textColor) {
-    const Viewport& view = applicationViewport;
-    const SDL_Rect image{static_cast<int>(asteroid.x), static_cast<int>(asteroid.y), 64, 64};
-    const SDL_Rect imagePixels = view.ToScreen(image);
-    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &imagePixels);
-    TexturePtr text;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
+// The label drawn the other way the game draws one, as it draws a label whose text is bare: the
+// frame and background filled, the text rendered now in `textColor` blended over them.
+void drawPlainly(SDL_Renderer* renderer, Asteroid& asteroid, SDL_Color textColor) {
     Font font = openFont(fontPath, asteroidFontSize);
-    renderText(font, asteroid.word, textColor, renderer, text, width, height);
-    ASSERT_NE(text, nullptr);
-    int textWidth = 0;
-    int textHeight = 0;
-    SDL_QueryTexture(text.get(), nullptr, nullptr, &textWidth, &textHeight);
-    const SDL_Point corner =
-        view.ToScreen(SDL_Point{image.x + 64 + asteroidWordMargin, image.y + 32 - height / 2});
-    const SDL_Rect textArea{corner.x, corner.y, std::max(view.Length(width), textWidth),
-                            std::max(view.Length(height), textHeight)};
-    const SDL_Color frame =
+    ASSERT_TRUE(renderText(font, asteroid.word, textColor, renderer, asteroid.wordTexture,
+                           asteroid.wordTextureWidth, asteroid.wordTextureHeight));
+    asteroid.painted.reset();
+    asteroid.Draw(renderer);
+}
+
+// Where the label's frame lies in the layout: the text sits 10 pixels right of the 64-pixel
+// image, centred on its middle row, inside one pixel of padding and one of border.
+SDL_Rect layoutFrame(const Asteroid& asteroid) {
+    const int textX = static_cast<int>(asteroid.x) + 64 + 10;
+    const int textY = static_cast<int>(asteroid.y) + 32 - asteroid.wordTextureHeight / 2;
+    return SDL_Rect{textX - 2, textY - 2, asteroid.wordTextureWidth + 4,
+                    asteroid.wordTextureHeight + 4};
+}
+
+// Whether the frame and background filled for a label lie where the layout puts its frame, on
+// a screen of this scale with the layout's top-left corner at `origin`. On the layout's own
+// screen exactly there. Elsewhere each band is a whole number of pixels, at least one, which
+// differs from the band's true thickness by `slack`; the text's corner lies within a pixel of
+// its place, so the frame's corner lies within that pixel and two bands' slack, and the frame is
+// as wide as the text at the layout's size scaled (rounded to half a pixel) or rasterised at the
+// screen's (each letter may round up by half a pixel), with four bands' slack.
+::testing::AssertionResult frameWhereTheLayoutPutsIt(const DrawLog& log, const Asteroid& asteroid,
+                                                     double scale, SDL_Point origin) {
+    const SDL_Color colour =
         asteroid.targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    const SDL_Rect background = view.Around(textArea, 1);
-    const SDL_Rect frameArea = view.Around(background, 1);
-    SDL_SetRenderDrawColor(renderer, frame.r, frame.g, frame.b, 255);
-    SDL_RenderFillRect(renderer, &frameArea);
-    SDL_SetRenderDrawColor(renderer, 0, 43, 54, 255);
-    SDL_RenderFillRect(renderer, &background);
-    const SDL_Rect textPixels{corner.x, corner.y, textWidth, textHeight};
-    SDL_RenderCopy(renderer, text.get(), nullptr, &textPixels);
+    const std::vector<SDL_Rect> frames = log.fills(colour);
+    const std::vector<SDL_Rect> backgrounds = log.fills(SDL_Color{0, 43, 54, 255});
+    if (frames.size() != 1 || backgrounds.size() != 1) {
+        return ::testing::AssertionFailure()
+               << frames.size() << " frames and " << backgrounds.size() << " backgrounds filled";
+    }
+    const SDL_Rect frame = frames[0];
+    const SDL_Rect background = backgrounds[0];
+    const SDL_Rect layout = layoutFrame(asteroid);
+    const auto failure = [&] {
+        return ::testing::AssertionFailure()
+               << "frame " << describe(frame) << " around background " << describe(background)
+               << " for " << describe(layout) << " at scale " << scale;
+    };
+    if (scale == 1.0) {
+        return describe(frame) == describe(moved(layout, origin.x, origin.y))
+                   ? ::testing::AssertionSuccess()
+                   : failure();
+    }
+    const int band = std::max(1, static_cast<int>(std::lround(scale)));
+    const double slack = std::abs(band - scale);
+    const double overhang = 0.5 * static_cast<double>(asteroid.word.size());
+    const auto near = [&](int pixels, int layoutPixels, double below, double above) {
+        const double expected = layoutPixels * scale;
+        return pixels >= expected - below && pixels <= expected + above;
+    };
+    const bool placed = near(frame.x - origin.x, layout.x, 1.0 + 2 * slack, 1.0 + 2 * slack) &&
+                        near(frame.y - origin.y, layout.y, 1.0 + 2 * slack, 1.0 + 2 * slack) &&
+                        near(frame.w, layout.w, 0.5 + 4 * slack, overhang + 4 * slack) &&
+                        near(frame.h, layout.h, 0.5 + 4 * slack, overhang + 4 * slack);
+    const bool nested =
+        describe(background) ==
+        describe(SDL_Rect{frame.x + band, frame.y + band, frame.w - 2 * band, frame.h - 2 * band});
+    return placed && nested ? ::testing::AssertionSuccess() : failure();
 }
 
 struct LabelCase {
@@ -117,9 +153,13 @@ TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText
         asteroid->Draw(target.renderer());
         const SurfacePtr drawn = target.snapshot();
         paintStripes(target.renderer());
+        const DrawLog log;
         drawPlainly(target.renderer(), *asteroid,
                     textTargeted ? asteroidTargetedWordColor : asteroidRegularWordColor);
         const SurfacePtr expected = target.snapshot();
+        const SDL_Rect area = applicationViewport.Area();
+        EXPECT_TRUE(frameWhereTheLayoutPutsIt(log, *asteroid, applicationViewport.scale,
+                                              SDL_Point{area.x, area.y}));
         const int differing = differingPixels(drawn.get(), expected.get());
         EXPECT_EQ(differing, 0);
         if (differing != 0) {

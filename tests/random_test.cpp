@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 
 #include "support.h"
@@ -10,6 +9,8 @@
 namespace meteorkeys::testing {
 namespace {
 
+// Ranges that hold numbers reach both ends and nothing beyond: the starfield's test of every
+// column and row checks that through the game's own draws.
 using RandomTest = GameTest;
 
 TEST_F(RandomTest, EmptyRangeGivesZeroAndLeavesTheGeneratorAlone) {
@@ -20,19 +21,6 @@ TEST_F(RandomTest, EmptyRangeGivesZeroAndLeavesTheGeneratorAlone) {
         const std::mt19937_64 before = randomEngine();
         EXPECT_EQ(random(n), 0);
         EXPECT_EQ(drawsSince(before), 0) << "numbers taken from the generator";
-    }
-}
-
-TEST_F(RandomTest, SmallRangesReachBothEndsAndNothingBeyond) {
-    for (const std::int64_t n : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}}) {
-        SCOPED_TRACE("random(" + std::to_string(n) + ")");
-        std::set<std::int64_t> seen;
-        for (int draw = 0; draw < 200; ++draw) {
-            seen.insert(random(n));
-        }
-        EXPECT_EQ(*seen.begin(), 0);
-        EXPECT_EQ(*seen.rbegin(), n - 1);
-        EXPECT_EQ(seen.size(), static_cast<std::size_t>(n));
     }
 }
 

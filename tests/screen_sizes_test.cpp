@@ -616,7 +616,7 @@ TEST_F(WindowResizeTest, OnlyNewPixelsLayThePictureOutAgain) {
     frames();
     const Viewport before = applicationViewport;
     const std::vector<SDL_Texture*> labels = {
-        hudScore->texture.get(),      hudEarth->texture.get(), menuLogo->texture.get(),
+        hudScore->texture.get(),      hudEarth->texture.get(),  menuLogo->texture.get(),
         menuItemStart->texture.get(), currentWordTexture.get(), target->wordTexture.get()};
     for (const SDL_WindowEventID kind :
          {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_EXPOSED,
@@ -631,9 +631,9 @@ TEST_F(WindowResizeTest, OnlyNewPixelsLayThePictureOutAgain) {
     window.Resize(1366, 768);
     frames();
     EXPECT_EQ(applicationViewport, before);
-    const std::vector<SDL_Texture*> after = {
-        hudScore->texture.get(),      hudEarth->texture.get(), menuLogo->texture.get(),
-        menuItemStart->texture.get(), currentWordTexture.get(), target->wordTexture.get()};
+    const std::vector<SDL_Texture*> after = {hudScore->texture.get(),  hudEarth->texture.get(),
+                                             menuLogo->texture.get(),  menuItemStart->texture.get(),
+                                             currentWordTexture.get(), target->wordTexture.get()};
     EXPECT_EQ(after, labels) << "a label was rasterised again";
 
     // New pixels, and of all the window's news only a move to another display reaches the game.
@@ -664,8 +664,7 @@ TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRende
     ASSERT_TRUE(asteroid->painted.has_value());
     int paintedWidth = 0;
     int paintedHeight = 0;
-    SDL_QueryTexture(asteroid->wordTexture.get(), nullptr, nullptr, &paintedWidth,
-                     &paintedHeight);
+    SDL_QueryTexture(asteroid->wordTexture.get(), nullptr, nullptr, &paintedWidth, &paintedHeight);
     const int paintedInset = 2 * applicationViewport.Length(1);
 
     asteroidFont.reset();  // the text cannot follow
@@ -683,10 +682,10 @@ TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRende
     EXPECT_EQ(backgrounds[0].h - 2 * applicationViewport.Length(asteroidWordPadding),
               paintedHeight - 2 * paintedInset);
     const PixelReader pixels(small);
-    const SDL_Rect frame = pixels.bounds(SDL_Rect{0, 0, small.width(), small.height()},
-                                         asteroidTargetedWordColor);
-    EXPECT_TRUE(wholeFrame(pixels, frame, 1, asteroidTargetedWordColor, 1, labelBackground,
-                           "label frame"));
+    const SDL_Rect frame =
+        pixels.bounds(SDL_Rect{0, 0, small.width(), small.height()}, asteroidTargetedWordColor);
+    EXPECT_TRUE(
+        wholeFrame(pixels, frame, 1, asteroidTargetedWordColor, 1, labelBackground, "label frame"));
     resetAllState();
     applicationRenderer = screen().renderer();
 }

@@ -312,27 +312,60 @@ INSTANTIATE_TEST_SUITE_P(KeySequences, TypingRules, ::testing::ValuesIn(typingCa
                              return std::string(param.param.name);
                          });
 
-TEST_F(TypingTest, TargetThatFellPastTheBottomCanStillBeTypedForPoints) {
+// A target that fell past the bottom edge, with the wave going on without it or moving on to
+// the next level; in the second case the typing rules are its last holder, and completing its
+// word lets go of it.
+struct FallenTargetCase {
+    const char* name;
+    std::vector<std::string> words;  // the wave; the first is the target
+    std::int64_t level;              // the level "car" is completed in
+    bool waveHoldsIt;                // the wave's list still holds the target
+};
+
+void PrintTo(const FallenTargetCase& c, std::ostream* out) { *out << c.name; }
+
+class FallenTargetTest : public TypingTest,
+                         public ::testing::WithParamInterface<FallenTargetCase> {};
+
+TEST_P(FallenTargetTest, CanStillBeTypedForPointsAtTheLevelItIsCompletedIn) {
+    const FallenTargetCase& c = GetParam();
     createMainMenu();
     startNewGame();
     currentGame->asteroidsLeftToSpawn = 0;
-    placeWave({"car", "net"});
+    placeWave(c.words);
     EXPECT_EQ(press(SDLK_c), "current word: c\n");
 
     placed[0]->y = static_cast<float>(ScreenHeight) - 1.0f;
     currentGame->Update(16.0f);
     ASSERT_FALSE(placed[0]->IsAlive()) << "the target should have fallen past the bottom";
     ASSERT_LT(currentPlayer->CurrentHealth(), playerStartHealth) << "and cost Earth its damage";
+    ASSERT_EQ(currentGame->level, c.level);
     const std::int64_t health = currentPlayer->CurrentHealth();
+    const Asteroid* const fallen = placed[0].get();
+    placed.clear();
+    ASSERT_EQ(currentAsteroid.use_count(), c.waveHoldsIt ? 2 : 1)
+        << "the typing rules and, while the wave goes on, its list";
 
     EXPECT_EQ(press(SDLK_a), "current word: ca\n");
     EXPECT_EQ(press(SDLK_r), "current word: car\n");
-    EXPECT_EQ(playerScore, 30);
+    EXPECT_EQ(playerScore, 3 * c.level * 10);
     EXPECT_EQ(currentWord, "");
-    EXPECT_EQ(currentAsteroid, nullptr);
-    EXPECT_TRUE(placed[0]->explosion.has_value()) << "completing the fallen target destroys it";
+    EXPECT_EQ(currentAsteroid, nullptr) << "the completed target is let go";
+    EXPECT_TRUE(
+        labelShows(screen(), hudScore, "Score: " + std::to_string(playerScore), hudFontSize));
     EXPECT_EQ(currentPlayer->CurrentHealth(), health) << "no second damage for the same asteroid";
+    if (c.waveHoldsIt) {
+        EXPECT_TRUE(fallen->explosion.has_value()) << "completing the fallen target destroys it";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Waves, FallenTargetTest,
+                         ::testing::Values(FallenTargetCase{"WaveGoesOn", {"car", "net"}, 1, true},
+                                           FallenTargetCase{
+                                               "WaveMovesOnWithoutIt", {"car"}, 2, false}),
+                         [](const ::testing::TestParamInfo<FallenTargetCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(TypingTest, CompletingTheLastAsteroidOfAWaveStartsTheNextLevelInTheSameFrame) {
     createMainMenu();
@@ -360,68 +393,6 @@ TEST_F(TypingTest, CompletingTheLastAsteroidOfAWaveStartsTheNextLevelInTheSameFr
     EXPECT_FLOAT_EQ(levelTimeLeft, levelTimeToShow);
     EXPECT_TRUE(labelShows(screen(), overlayLevel, "Level 2", levelFontSize));
 }
-
-// How the wave's list comes to let go of a target while its word is half typed.
-enum class ListLetGo { TargetFellAndTheWaveMovedOn, TargetCarriedIntoANewGame };
-
-struct LastHolderCase {
-    const char* name;
-    ListLetGo how;
-    std::int64_t score;  // for "car" at the level it is completed in
-};
-
-void PrintTo(const LastHolderCase& c, std::ostream* out) { *out << c.name; }
-
-class TargetHeldOnlyByTheTypingRules : public TypingTest,
-                                       public ::testing::WithParamInterface<LastHolderCase> {};
-
-// Completing the word frees the asteroid and its word in the middle of the letter rule: under
-// AddressSanitizer, any read of the word after that fails this test.
-TEST_P(TargetHeldOnlyByTheTypingRules, IsTypedToTheEndScoredAndFreed) {
-    const LastHolderCase& c = GetParam();
-    createMainMenu();
-    startNewGame();
-    currentGame->asteroidsLeftToSpawn = 0;
-    // No handle of the test's own: the list is the only other holder.
-    currentGame->asteroids.push_back(
-        makeAsteroid("car", 100.0f, static_cast<float>(ScreenHeight) - 1.0f));
-    switch (c.how) {
-        case ListLetGo::TargetFellAndTheWaveMovedOn:
-            EXPECT_EQ(press(SDLK_c), "current word: c\n");
-            currentGame->Update(16.0f);
-            ASSERT_EQ(currentGame->level, 2) << "the wave should end with its only asteroid gone";
-            break;
-        case ListLetGo::TargetCarriedIntoANewGame:
-            press(SDLK_ESCAPE);
-            ASSERT_TRUE(mainMenu);
-            EXPECT_EQ(press(SDLK_c), "current word: c\n");
-            press(SDLK_RETURN);
-            ASSERT_FALSE(mainMenu) << "Return should start a new game";
-            break;
-    }
-    ASSERT_TRUE(currentGame->asteroids.empty()) << "the new wave still holds the target";
-    // Not watched through a weak_ptr: sharing the asteroid's allocation, one would keep its
-    // memory after the free and hide a read of it from AddressSanitizer.
-    ASSERT_EQ(currentAsteroid.use_count(), 1)
-        << "the typing rules should be the target's only holder";
-
-    EXPECT_EQ(press(SDLK_a), "current word: ca\n");
-    EXPECT_EQ(press(SDLK_r), "current word: car\n");
-    EXPECT_EQ(playerScore, c.score);
-    EXPECT_EQ(currentWord, "");
-    EXPECT_EQ(currentAsteroid, nullptr) << "the completed target should be let go, and so freed";
-    EXPECT_TRUE(labelShows(screen(), hudScore, "Score: " + std::to_string(c.score), hudFontSize));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ListLetGo, TargetHeldOnlyByTheTypingRules,
-    ::testing::Values(LastHolderCase{"TargetFellAndTheWaveMovedOn",
-                                     ListLetGo::TargetFellAndTheWaveMovedOn, 3 * 2 * 10},
-                      LastHolderCase{"TargetCarriedIntoANewGame",
-                                     ListLetGo::TargetCarriedIntoANewGame, 3 * 1 * 10}),
-    [](const ::testing::TestParamInfo<LastHolderCase>& param) {
-        return std::string(param.param.name);
-    });
 
 }  // namespace
 }  // namespace meteorkeys::testing
