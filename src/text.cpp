@@ -75,11 +75,11 @@ std::int64_t openFontCount() { return fontsOpen; }
 Font::Font(std::string path, int size, FontPtr layout)
     : path_(std::move(path)), size_(size), layout_(std::move(layout)) {}
 
-TTF_Font* Font::OpenForScale(double scale) {
+TTF_Font* Font::OpenForScreen(const Viewport& screen) {
     if (!layout_) {
         return nullptr;
     }
-    const int wanted = Viewport{.scale = scale}.PointSize(size_);
+    const int wanted = screen.PointSize(size_);
     if (wanted == size_) {
         raster_.reset();  // back on a screen of the layout's size
         rasterSize_ = 0;
@@ -109,7 +109,7 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
 
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
                 TexturePtr& texture, std::int32_t& width, std::int32_t& height, SDL_Rect* ink) {
-    TTF_Font* const sharp = font.OpenForScale(applicationViewport.scale);
+    TTF_Font* const sharp = font.OpenForScreen(applicationViewport);
     TTF_Font* const drawing = sharp != nullptr ? sharp : font.layout();
     SurfacePtr surface = renderBlended(drawing, text, color);
     if (!surface) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common.h"
+#include "viewport.h"
 
 namespace meteorkeys {
 
@@ -34,12 +35,12 @@ public:
     explicit operator bool() const { return layout_ != nullptr; }
     // The handle that measures: its sizes are the layout's.
     TTF_Font* layout() const { return layout_.get(); }
-    // The handle that draws for a screen of this scale, opening the font file at the point size
-    // the scale gives unless that handle is open already; at the layout's own size it is the
+    // The handle that draws for the screen of this viewport, opening the font file at the point
+    // size its scale gives unless that handle is open already; at the layout's own size it is the
     // measuring handle, and the second one is closed. Null for no font, and when the file cannot
     // be opened at that size. Never fatal: the screen can change size in the middle of a game,
     // and a game should not end because a file went missing since it started.
-    TTF_Font* OpenForScale(double scale);
+    TTF_Font* OpenForScreen(const Viewport& screen);
     void reset() { *this = Font{}; }
 
 private:
