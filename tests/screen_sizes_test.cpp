@@ -599,6 +599,12 @@ TEST_F(WindowResizeTest, RoundTripThroughOtherSizesComesBackToTheSamePicture) {
         int width = 0;
         SDL_QueryTexture(hudScore->texture.get(), nullptr, nullptr, &width, nullptr);
         EXPECT_EQ(width, textWidth(sharp.layout(), "Score: 0")) << "the HUD at this resolution";
+        const Font typed = openFont(fontPath, view.PointSize(currentWordFontSize));
+        SDL_QueryTexture(currentWordTexture.get(), nullptr, nullptr, &width, nullptr);
+        EXPECT_EQ(width, textWidth(typed.layout(), "s_")) << "the typed word at this resolution";
+        SDL_QueryTexture(target->wordTexture.get(), nullptr, nullptr, &width, nullptr);
+        EXPECT_NEAR(width, (target->wordTextureWidth + 4) * view.scale, 3.5)
+            << "the target's label painted for this screen";
     }
 
     const auto [gameAgain, menuAgain] = frames();
