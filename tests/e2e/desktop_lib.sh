@@ -27,7 +27,10 @@ keyWindow=""
 startDesktop() {
   desktop=$1
   desktopScale=${2:-1}
-  read -r screenWidth screenHeight < <(xdotool getdisplaygeometry)
+  if ! read -r screenWidth screenHeight < <(xdotool getdisplaygeometry 2>/dev/null); then
+    echo "FAIL: the X server on display ${DISPLAY:-(none)} does not answer" >&2
+    exit 1
+  fi
   if [ "$desktop" != x11 ] && ! command -v "${desktop/wayland/weston}" >/dev/null; then
     echo "FAIL: ${desktop/wayland/weston} is not installed (make test-packages installs it)" >&2
     exit 1
