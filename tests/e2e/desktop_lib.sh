@@ -64,9 +64,9 @@ desktopFailed() {
   exit 1
 }
 
-# openbox redirects the root window's map requests before it sets _NET_SUPPORTING_WM_CHECK on
-# the root; a window mapped before then is never managed and keeps its own size. So the game
-# starts only once that property names a window that names itself the same way.
+# Until openbox manages windows, a desktop full-screen window keeps the layout's size. It sets
+# _NET_SUPPORTING_WM_CHECK on the root once it has taken the root window over, so the game
+# starts only when that property names a window that names itself the same way.
 startOpenbox() {
   openbox >"$scratch/openbox.log" 2>&1 &
   desktopProcess=$!
@@ -92,9 +92,9 @@ screenBrightness() {
 # weston on its X11 backend: the output is an X window, and weston reads the keys of that window
 # as a compositor reads its seat's keyboard. Its headless backend would need no X server, but it
 # has no seat, and SDL 2.26 crashes inside SDL_Init on a compositor without one (a bare SDL
-# program does too). The pixman renderer composites on the CPU: the machine has no GPU, and
-# weston's GL renderer would be one more llvmpipe beside the game's own, with the same pixels
-# for a buffer of the output's scale and the same linear filter for one that is magnified.
+# program does too). The pixman renderer composites on the CPU: the test machines have no GPU,
+# and weston's GL renderer would be one more llvmpipe beside the game's own, with the same
+# pixels for a buffer of the output's scale and the same linear filter for one it magnifies.
 startWeston() {
   # A runtime directory of this run's own, mode 0700 as weston expects (mktemp makes it so),
   # also when the tests run as root beside a session that has one.
