@@ -4,21 +4,26 @@
 # menu, that Return starts a fresh game, and that the program quits with status 0.
 # At level 1 an asteroid falls for about 11 seconds and costs 5 to 9 percent, so Earth lasts
 # about three waves: roughly a minute.
-# Usage: game_over_test.sh <meteorkeys-binary> <repository-root>
+# On the desktop given as $3: the bare X server (x11, the default) or weston with the game as
+# its native Wayland client (wayland), on a 1920 x 1080 screen either way.
+# Usage: game_over_test.sh <meteorkeys-binary> <repository-root> [x11|wayland]
 set -euo pipefail
 
 binary=$(realpath "$1")
 root=$(realpath "$2")
+desktopName=${3:-x11}
 
 if [ -z "${METEORKEYS_GAME_OVER_INNER:-}" ]; then
   export METEORKEYS_GAME_OVER_INNER=1
-  exec timeout 170 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root"
+  exec timeout 170 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
+    "$desktopName"
 fi
 
 scratch=$(mktemp -d)
 # shellcheck source-path=SCRIPTDIR source=play_lib.sh
 source "$(dirname "$0")/play_lib.sh"
-trap 'stopProgram; rm -rf "$scratch"' EXIT
+trap 'stopProgram; stopDesktop; rm -rf "$scratch"' EXIT
+startDesktop "$desktopName"
 
 # "GAME OVER" is centred on row 360 and the final score stands below it; the level announcement
 # shares the first place but never the second.

@@ -3,7 +3,8 @@
 # into `head -n 1`, which exits after the line of the first typed letter; every Backspace, letter
 # and Escape after that writes its line into a pipe nobody reads. The game must go on taking
 # those keys (seen in the typed-word box), keep its window, and still quit from the menu with
-# status 0. Before the game ignored SIGPIPE, the first of those lines killed it with status 141.
+# status 0. A write to a pipe without a reader raises SIGPIPE, whose default action ends the
+# process with status 141: that is the failure this looks for.
 # Usage: log_pipe_test.sh <meteorkeys-binary> <repository-root>
 set -euo pipefail
 

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Measures how the game draws on screens of the given sizes and prints one line per size: the
-# small stars lit in the menu (fewest and most over ten screenshots), the worst-drawn side of
-# an asteroid label frame and of the typed-word box over a game's first seconds, the share of
-# the HUD's grey text edges lying in 2 x 2 blocks (text magnified twice: 100 %; SDL_ttf's own
-# rendering at twice the size is given beside it), and in how many game screenshots the HUD's
-# "Score: 0" is exactly SDL_ttf's picture at round(32 x scale) points.
-# Each size gets its own Xvfb screen with openbox, as menu_test.sh and screen_sizes_test.sh do.
-# Usage: measure_screens.sh <meteorkeys-binary> <repository-root> <W>x<H>...
-# Needs METEORKEYS_WORDS and METEORKEYS_READ_SCREEN naming the tools built with the tests (the
-# test runner sets them; by hand: build/meteorkeys_words and build/tests/meteorkeys_read_screen).
+# renderer's output size, the small stars lit in the menu (fewest and most over ten
+# screenshots), the worst-drawn side of an asteroid label frame and of the typed-word box over
+# a game's first seconds, the share of the HUD's grey text edges lying in 2 x 2 blocks (text
+# magnified twice: 100 %; SDL_ttf's own rendering at twice the size is given beside it), and in
+# how many game screenshots the HUD's "Score: 0" is exactly SDL_ttf's picture at round(32 x
+# scale) points. Where the screen's shape is not 16:9, all of it is read in the layout's area
+# between the black bars.
+# Each size gets its own Xvfb screen with openbox, as screen_sizes_test.sh does; a size written
+# wayland:S/WxH runs the game as a Wayland client of weston at output scale S instead.
+# Usage: measure_screens.sh <meteorkeys-binary> <repository-root> [wayland:S/]<W>x<H>...
+# Needs METEORKEYS_WORDS, METEORKEYS_READ_SCREEN and METEORKEYS_OUTPUT_PROBE naming the tools
+# built with the tests (the test runner sets them; by hand: build/meteorkeys_words,
+# build/tests/meteorkeys_read_screen and build/tests/libmeteorkeys_output_probe.so).
 # The screenshots stay in the directory named at the end.
 set -euo pipefail
 
@@ -18,24 +22,26 @@ if [ -n "${METEORKEYS_MEASURE_INNER:-}" ]; then
   scratch=$3
   # shellcheck source-path=SCRIPTDIR source=screen_lib.sh
   source "$(dirname "$0")/screen_lib.sh"
-  trap 'stopProgram; stopWindowManager' EXIT
-  captureScreens 10 12 || true
+  trap 'stopKeyPresser; stopProgram; stopDesktop' EXIT
+  captureScreens 10 12 "$4" "$5" || true
   printf '%s\n' "${menuShots[@]}" >"$scratch/menu.list"
   printf '%s\n' "${gameShots[@]}" >"$scratch/game.list"
   echo "$quitStatus" >"$scratch/quit.status"
+  echo "$outputSize" >"$scratch/output.size"
   exit 0
 fi
 
 if [ $# -lt 3 ]; then
-  echo "usage: $0 <meteorkeys-binary> <repository-root> <W>x<H>..." >&2
+  echo "usage: $0 <meteorkeys-binary> <repository-root> [wayland:S/]<W>x<H>..." >&2
   exit 2
 fi
 binary=$(realpath "$1")
 root=$(realpath "$2")
 shift 2
-for tool in "${METEORKEYS_WORDS:-}" "${METEORKEYS_READ_SCREEN:-}"; do
-  if [ -z "$tool" ] || [ ! -x "$tool" ]; then
-    echo "METEORKEYS_WORDS and METEORKEYS_READ_SCREEN must name the tools built with the tests" >&2
+for tool in "${METEORKEYS_WORDS:-}" "${METEORKEYS_READ_SCREEN:-}" "${METEORKEYS_OUTPUT_PROBE:-}"; do
+  if [ -z "$tool" ] || [ ! -f "$tool" ]; then
+    echo "METEORKEYS_WORDS, METEORKEYS_READ_SCREEN and METEORKEYS_OUTPUT_PROBE must name the" \
+      "tools built with the tests" >&2
     exit 2
   fi
 done
@@ -65,21 +71,29 @@ brokenOver() {
     END { print broken + 0 "/" n + 0 }' "$@"
 }
 
-row='%-10s %-7s %-17s %-27s %-27s %-22s %-9s %-15s %s\n'
+row='%-10s %-11s %-7s %-17s %-27s %-27s %-22s %-9s %-15s %s\n'
 # shellcheck disable=SC2059
-printf "$row" screen shots "stars lit" "label: worst side" "targeted: worst side" \
+printf "$row" screen renderer shots "stars lit" "label: worst side" "targeted: worst side" \
   "typed-word box: worst" "HUD 2x2" '"Score: 0" exact' quit
-for size in "$@"; do
-  dir="$out/$size"
+for screen in "$@"; do
+  size=${screen##*/}
+  desktopName=openbox
+  outputScale=1
+  if [[ "$screen" == */* ]]; then
+    IFS=: read -r desktopName outputScale <<<"${screen%/*}"
+    outputScale=${outputScale:-1}
+  fi
+  dir="$out/${screen//\//-}"
   mkdir -p "$dir"
   status=0
   METEORKEYS_MEASURE_INNER=1 timeout -k 5 300 xvfb-run -a -s "-screen 0 ${size}x24" \
-    bash "$0" "$binary" "$root" "$dir" >"$dir/run.log" 2>&1 || status=$?
+    bash "$0" "$binary" "$root" "$dir" "$desktopName" "$outputScale" >"$dir/run.log" 2>&1 ||
+    status=$?
   mapfile -t menus < <(sed 's/$/.txt/; s|^|'"$dir"'/|' "$dir/menu.list" 2>/dev/null || true)
   mapfile -t games < <(sed 's/$/.txt/; s|^|'"$dir"'/|' "$dir/game.list" 2>/dev/null || true)
   if [ "$status" -ne 0 ] || [ "${#menus[@]}" -eq 0 ] || [ ! -s "${menus[0]}" ] ||
     [ "${#games[@]}" -eq 0 ] || [ ! -s "${games[0]}" ]; then
-    printf '%-10s run failed (status %s): %s\n' "$size" "$status" \
+    printf '%-10s run failed (status %s): %s\n' "$screen" "$status" \
       "$(grep -h FAIL "$dir/run.log" | head -n 2 | tr '\n' ' ')"
     continue
   fi
@@ -96,16 +110,18 @@ for size in "$@"; do
   hud="$(awk '$1 == "hud_blocks" { print $2 }' "${games[0]}")% ($(awk '$1 == "reference_blocks" { print $2 }' "${games[0]}")%)"
   points=$(awk '$1 == "score_text" { print $2; exit }' "${games[0]}")
   found=$(awk '$1 == "score_text" && $3 == "found"' "${games[@]}" | wc -l)
+  renderer=$(sed 's/ /x/' "$dir/output.size")
   # shellcheck disable=SC2059
-  printf "$row" "$size" "${#menus[@]}/${#games[@]}" "$stars" "$labels" "$targets" "$box" "$hud" \
-    "$found/${#games[@]} at $points pt" "$(cat "$dir/quit.status")"
+  printf "$row" "$screen" "$renderer" "${#menus[@]}/${#games[@]}" "$stars" "$labels" "$targets" \
+    "$box" "$hud" "$found/${#games[@]} at $points pt" "$(cat "$dir/quit.status")"
 done
 cat <<EXPLAINED
-shots: menu/game screenshots. stars lit: fewest-most small stars of the right size over the
-menu screenshots (of 110). worst side: the least-drawn side of any frame in the game
-screenshots, in percent, at the frame's corner; B/N: B of the N frames seen have a side not
-whole. HUD 2x2: the share of the HUD's grey text edges in uniform 2 x 2 blocks (SDL_ttf's own
-64 pt text beside it); text magnified twice gives 100%. "Score: 0" exact: game screenshots
+renderer: the renderer's output size in pixels when the game quit; one other than the screen's
+is magnified or cut. shots: menu/game screenshots. stars lit: fewest-most small stars of the
+right size over the menu screenshots (of 110). worst side: the least-drawn side of any frame in
+the game screenshots, in percent, at the frame's corner; B/N: B of the N frames seen have a side
+not whole. HUD 2x2: the share of the HUD's grey text edges in uniform 2 x 2 blocks (SDL_ttf's
+own 64 pt text beside it); text magnified twice gives 100%. "Score: 0" exact: game screenshots
 holding SDL_ttf's picture at round(32 x scale) points. quit: the exit status after Escape.
 EXPLAINED
 echo "screenshots and readings in $out"

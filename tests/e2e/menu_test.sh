@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real program under Xvfb: the main menu on a 1920 x 1080 screen (title and items
 # where the layout puts them, Down moves the selection, Return on "Quit" and Escape end with
-# status 0), a missing font file (non-zero exit naming the path), and the menu scaled to a
-# 1366 x 768 screen with a window manager running.
+# status 0) and a missing font file (non-zero exit naming the path). The menu on a screen of
+# another size is the unit tests' on the software renderer; what only a real desktop shows, the
+# window manager resizing the window and the renderer following, is screen_sizes_test.sh's.
 # Usage: menu_test.sh <path-to-built-meteorkeys> <repository-root>
 set -euo pipefail
 
@@ -14,7 +15,7 @@ fail() {
   exit 1
 }
 
-for tool in xvfb-run xdotool import convert openbox timeout; do
+for tool in xvfb-run xdotool import convert timeout; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (make test-packages installs it)"
 done
 [ -x "$binary" ] || fail "no game binary at $binary"
@@ -34,10 +35,8 @@ shift 3
 case=
 
 game_pid=
-wm_pid=
 cleanup() {
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-  if [ -n "$wm_pid" ] && kill -0 "$wm_pid" 2>/dev/null; then kill "$wm_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 
@@ -200,36 +199,6 @@ case $case in
       fail "standard error does not name the font path: $(cat "$work/$case.stderr")"
     echo "without the font: exit status $status, stderr: $(head -n 1 "$work/$case.stderr")"
     ;;
-  laptop)
-    openbox >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    sleep 1.5
-    kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
-    start_game "$repo"
-    shoot_until_ink laptop 1366 250 0 0 30
-    # SDL may replace its first window when it sets up the renderer: look again.
-    window=$(timeout 5 xdotool search --onlyvisible --name '^Meteorkeys$' 2>/dev/null | tail -n 1) || true
-    geometry=$(timeout 5 xdotool getwindowgeometry "$window" 2>/dev/null | tr -s '\n ' ' ') || true
-    all=$(ink "$work/laptop.png" 1366 768 0 0)
-    title=$(ink "$work/laptop.png" 1366 250 0 0)
-    items=$(ink "$work/laptop.png" 1366 460 0 300)
-    expect_centred "the scaled title" 683 6 "$title"
-    expect_centred "the scaled items" 683 6 "$items"
-    read -r left top right bottom <<<"$all"
-    ((left > 0 && right < 1365 && bottom < 767)) ||
-      fail "the menu is cut off at the screen's edge: ink $all (window $geometry)"
-    # Scaled by 768/1080: the title label starts on row 91 (its ink a little lower) and its ink
-    # is about 0.71 of its full width.
-    read -r _ title_top _ _ <<<"$title"
-    ((title_top >= 91 && title_top <= 115)) ||
-      fail "the scaled title's ink starts on row $title_top, not just below row 91"
-    title_width=$(width_of "$title")
-    ((title_width >= 480 && title_width <= 560)) ||
-      fail "the scaled title is $title_width pixels wide, not about 0.71 of its full width"
-    echo "1366 x 768: window $geometry; title $title, items $items"
-    timeout 5 xdotool key Escape || fail "xdotool could not send Escape"
-    expect_exit 0
-    ;;
   *)
     fail "unknown case"
     ;;
@@ -256,5 +225,4 @@ run_cases() {
 }
 
 run_cases 1920x1080 150 full-hd escape no-font
-run_cases 1366x768 90 laptop
 echo "PASS: menu end to end"

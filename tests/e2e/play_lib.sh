@@ -1,9 +1,13 @@
 # The sourcing script sets the inputs below and reads the results.
 # shellcheck shell=bash disable=SC2154,SC2034
 # Shared by the end-to-end scripts that play the game: starting the real program under the X
-# server of xvfb-run, pressing keys with xdotool, following its standard output and reading
-# pixels back from screenshots. Sourced, not run; it is not a test of its own.
+# server of xvfb-run, on the bare X server or on a desktop of desktop_lib.sh, pressing keys with
+# xdotool, following its standard output and reading pixels back from screenshots. Sourced, not
+# run; it is not a test of its own.
 # Expects: $binary, $root, and a scratch directory in $scratch.
+
+# shellcheck source-path=SCRIPTDIR source=desktop_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 
 # Both read `words`, which readWords fills.
 isWord() {
@@ -61,8 +65,12 @@ stopProgram() {
 # buffers a file fully, so the lines show up while the game runs only if it writes each one out.
 # A path given as $1 (a fifo, say) takes the place of the file; the log helpers then see nothing.
 startProgram() {
-  (cd "$root" && exec "$binary") >"${1:-$log}" 2>"$errors" &
+  (cd "$root" && exec env "${gameEnvironment[@]}" "$binary") >"${1:-$log}" 2>"$errors" &
   program=$!
+  if [ "$desktop" = wayland ]; then
+    waitForWaylandWindow
+    return
+  fi
   local deadline=$((SECONDS + 20))
   while [ -z "$window" ] && kill -0 "$program" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.2
@@ -74,6 +82,21 @@ startProgram() {
   fi
   sleep 0.3
   # Nothing gives the window focus without a window manager.
+  xdotool windowfocus "$window" >/dev/null 2>&1 || true
+}
+
+# A Wayland window is no X window: the game is up when its picture covers weston's desktop, and
+# its keys go to weston's own window, which passes them to the surface it has activated.
+waitForWaylandWindow() {
+  local deadline=$((SECONDS + 60))
+  until gameCoversDesktop; do
+    if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "FAIL: the game's window did not cover weston's desktop: $(head -c 400 "$errors")" >&2
+      exit 1
+    fi
+    sleep 0.2
+  done
+  window=$keyWindow
   xdotool windowfocus "$window" >/dev/null 2>&1 || true
 }
 

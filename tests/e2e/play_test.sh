@@ -4,21 +4,26 @@
 # nothing and a wrong next letter are both ignored, and every accepted letter writes a line),
 # completes it, checks the typed-word box and the HUD on a screenshot, then leaves with Escape
 # to the menu and quits with Escape, expecting status 0.
-# Usage: play_test.sh <meteorkeys-binary> <repository-root>
+# On the desktop given as $3: the bare X server (x11, the default) or weston with the game as
+# its native Wayland client (wayland), on a 1920 x 1080 screen either way.
+# Usage: play_test.sh <meteorkeys-binary> <repository-root> [x11|wayland]
 set -euo pipefail
 
 binary=$(realpath "$1")
 root=$(realpath "$2")
+desktopName=${3:-x11}
 
 if [ -z "${METEORKEYS_PLAY_INNER:-}" ]; then
   export METEORKEYS_PLAY_INNER=1
-  exec timeout 100 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root"
+  exec timeout 100 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
+    "$desktopName"
 fi
 
 scratch=$(mktemp -d)
 # shellcheck source-path=SCRIPTDIR source=play_lib.sh
 source "$(dirname "$0")/play_lib.sh"
-trap 'stopProgram; rm -rf "$scratch"' EXIT
+trap 'stopProgram; stopDesktop; rm -rf "$scratch"' EXIT
+startDesktop "$desktopName"
 readWords
 
 startProgram

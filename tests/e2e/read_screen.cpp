@@ -3,10 +3,12 @@
 // typed-word box are, and whether the HUD's text was rasterised for this screen or magnified
 // from the 1920 x 1080 picture.
 //
-// Usage: meteorkeys_read_screen [--font FONT.ttf] SCREENSHOT.png
+// Usage: meteorkeys_read_screen [--font FONT.ttf] [--same-as REFERENCE.png] SCREENSHOT.png
 //
 //   screen W H                   the screenshot's size
 //   scale S                      min(W / 1920, H / 1080): how large the layout is drawn
+//   layout X Y W H               where the layout lies, between black bars where the screen's
+//                                shape differs; everything below is read inside it
 //   stars N                      small white squares alone on black, each of the size a 1 x 1
 //                                star takes at this scale
 //   other_white N                other white shapes alone on black (the big star, two stars
@@ -29,6 +31,10 @@
 //                                points, white over black, stands at (X, Y) with D percent of its
 //                                pixels differing (stars under it)
 //   score_text PT missing        no such picture in the corner
+// With a reference screenshot of the same size, for each part of the picture that chance does not
+// change (title, items, hud, box):
+//   same PART I D P              of the I pixels not black in either picture, stars left out, D
+//                                (P percent) differ from the reference
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -135,6 +141,23 @@ bool printText(const Picture& picture, const char* fontPath) {
     return true;
 }
 
+bool printSameness(const Picture& picture, const char* referencePath) {
+    const std::optional<Picture> reference = loadPicture(referencePath);
+    if (!reference) {
+        return false;
+    }
+    if (reference->width != picture.width || reference->height != picture.height) {
+        std::fprintf(stderr, "the reference %s is %d x %d, the screenshot %d x %d\n", referencePath,
+                     reference->width, reference->height, picture.width, picture.height);
+        return false;
+    }
+    for (const Part& part : steadyParts) {
+        const Sameness same = compareAt(picture, *reference, part.layout);
+        std::printf("same %s %d %d %.2f\n", part.name, same.inked, same.differing, same.percent);
+    }
+    return true;
+}
+
 struct Libraries {
     Libraries() { ok = TTF_Init() == 0 && IMG_Init(IMG_INIT_PNG) == IMG_INIT_PNG; }
     ~Libraries() {
@@ -151,11 +174,14 @@ struct Libraries {
 
 int main(int argc, char** argv) {
     const char* fontPath = nullptr;
+    const char* referencePath = nullptr;
     const char* screenshot = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--font" && i + 1 < argc) {
             fontPath = argv[++i];
+        } else if (argument == "--same-as" && i + 1 < argc) {
+            referencePath = argv[++i];
         } else if (screenshot == nullptr && argument.rfind("--", 0) != 0) {
             screenshot = argv[i];
         } else {
@@ -164,7 +190,8 @@ int main(int argc, char** argv) {
         }
     }
     if (screenshot == nullptr) {
-        std::fprintf(stderr, "usage: %s [--font FONT.ttf] SCREENSHOT.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--font FONT.ttf] [--same-as REFERENCE.png] SCREENSHOT.png\n",
+                     argv[0]);
         return 2;
     }
     const screenreader::Libraries libraries;
@@ -176,11 +203,15 @@ int main(int argc, char** argv) {
     if (!picture) {
         return 2;
     }
-    std::printf("screen %d %d\nscale %.4f\n", picture->width, picture->height,
-                screenreader::layoutScale(*picture));
+    const screenreader::Area layout = screenreader::layoutArea(*picture);
+    std::printf("screen %d %d\nscale %.4f\nlayout %d %d %d %d\n", picture->width, picture->height,
+                screenreader::layoutScale(*picture), layout.x, layout.y, layout.w, layout.h);
     screenreader::printStars(*picture);
     screenreader::printFrames(*picture);
     if (fontPath != nullptr && !screenreader::printText(*picture, fontPath)) {
+        return 2;
+    }
+    if (referencePath != nullptr && !screenreader::printSameness(*picture, referencePath)) {
         return 2;
     }
     return 0;

@@ -1,13 +1,15 @@
 # The sourcing script sets the inputs below and reads the results.
 # shellcheck shell=bash disable=SC2154,SC2034
-# Shared by the scripts that look at the game on screens of other sizes than 1920 x 1080: runs
-# the real program under the X server of xvfb-run with openbox managing its window, as on a
-# desktop, takes screenshots of the menu and of the first seconds of a game, and has the
-# screen reader built with the tests read each one. Sourced, not run; it is not a test of its
-# own.
-# Expects: $binary, $root, and a scratch directory in $scratch.
+# Shared by the scripts that look at the game's picture on screens of other sizes and desktops:
+# runs the real program on a desktop of desktop_lib.sh (openbox managing its window, or weston
+# with the game as a Wayland client) under the X server of xvfb-run, takes screenshots of the
+# menu and of the first seconds of a game, and has the screen reader built with the tests read
+# each one. Sourced, not run; it is not a test of its own.
+# Expects: $binary, $root, and a scratch directory in $scratch; METEORKEYS_WORDS,
+# METEORKEYS_READ_SCREEN and METEORKEYS_OUTPUT_PROBE naming the tools built with the tests.
 # Leaves in $scratch: menu1.png ... and game1.png ..., each with what the reader saw beside it
-# (menu1.txt ...), and the lists `menuShots` and `gameShots` of their names.
+# (menu1.txt ...), the lists `menuShots` and `gameShots` of their names, and in `outputSize` the
+# renderer's last output size in pixels, "W H".
 
 # shellcheck source-path=SCRIPTDIR source=play_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
@@ -15,27 +17,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
 font="$root/resources/font/Share-TechMono.ttf"
 menuShots=()
 gameShots=()
-windowManager=""
 quitStatus=""
+outputSize=""
+keyPresser=""
 
-# A desktop full-screen window is sized by the window manager: without one the window keeps
-# the layout's 1920 x 1080 whatever the screen.
-startWindowManager() {
-  openbox >"$scratch/openbox.log" 2>&1 &
-  windowManager=$!
-  sleep 1.5
-  if ! kill -0 "$windowManager" 2>/dev/null; then
-    echo "FAIL: openbox did not start: $(head -c 300 "$scratch/openbox.log")" >&2
-    exit 1
+# The key presses that target an asteroid run beside the screenshots; a failure that ends the
+# script must not leave them typing into whatever has the focus next.
+stopKeyPresser() {
+  if [ -n "$keyPresser" ] && kill -0 "$keyPresser" 2>/dev/null; then
+    kill "$keyPresser" 2>/dev/null || true
+    wait "$keyPresser" 2>/dev/null || true
   fi
+  keyPresser=""
 }
 
-stopWindowManager() {
-  if [ -n "$windowManager" ] && kill -0 "$windowManager" 2>/dev/null; then
-    kill "$windowManager" 2>/dev/null || true
-    wait "$windowManager" 2>/dev/null || true
-  fi
-  windowManager=""
+# The renderer's output size as the probe last noted it, "W H"; nothing before the first frame.
+noteOutputSize() {
+  outputSize=$(awk '$1 == "output" { size = $2 " " $3 } END { print size }' \
+    "$scratch/output.sizes" 2>/dev/null || true)
 }
 
 # The whole screen into $scratch/$1.png. A large screen takes seconds on a loaded machine.
@@ -62,11 +61,12 @@ framesIn() {
 
 # Presses first letters of the game's words, the most common first, until one writes a line,
 # so that an asteroid is targeted and its label changes colour. Prints the letter that took,
-# nothing when none did.
+# nothing when none did or the game has gone.
 targetAnAsteroid() {
   local letter count line
   for letter in $(printf '%s\n' "${words[@]}" | cut -c1 | sort | uniq -c | sort -k1,1nr -k2 |
     awk '{ print $2 }'); do
+    kill -0 "$program" 2>/dev/null || return 0
     count=$(lineCount)
     press "$letter"
     # A large screen on a software renderer draws a few frames a second.
@@ -78,18 +78,41 @@ targetAnAsteroid() {
   done
 }
 
-# Runs the game on the current display: $1 menu screenshots, then Return for a game whose
-# first $2 seconds are shot as often as the machine allows, with an asteroid targeted three
-# seconds in, then Escape until the program ends. The screenshots are read once the game is
-# over, so that the reader takes no time from the game. Sets `targetLetter` (the letter that
-# targeted an asteroid) and `quitStatus` (the exit status, or "hang"). Returns non-zero after a
-# failure that leaves nothing to look at.
+# Runs the game on desktop $3 at output scale $4 (see startDesktop): $1 menu screenshots, then
+# Return for a game whose first $2 seconds are shot as often as the machine allows, with an
+# asteroid targeted three seconds in when there are that many, then Escape until the program
+# ends. The screenshots are read once the game is over, so that the reader takes no time from
+# the game. Sets `targetLetter` (the letter that targeted an asteroid), `quitStatus` (the exit
+# status, or "hang") and `outputSize`. Returns non-zero after a failure that leaves nothing to
+# look at.
 targetLetter=""
 captureScreens() {
-  local menuCount=$1 gameSeconds=$2 deadline i started shot elapsed targeting=""
+  local menuCount=$1 gameSeconds=$2 deadline i started shot elapsed drawn
   readWords
-  startWindowManager
+  startDesktop "$3" "$4"
+  if [ -z "${METEORKEYS_OUTPUT_PROBE:-}" ] || [ ! -f "$METEORKEYS_OUTPUT_PROBE" ]; then
+    fail "METEORKEYS_OUTPUT_PROBE must name the output size probe built with the tests"
+    return 1
+  fi
+  gameEnvironment+=("LD_PRELOAD=$METEORKEYS_OUTPUT_PROBE"
+    "METEORKEYS_OUTPUT_SIZE_FILE=$scratch/output.sizes")
   startProgram
+
+  # A desktop full-screen window takes the screen's size from the window manager or the
+  # compositor after it is made, and the renderer follows: shoot once it has. A renderer of
+  # fewer pixels than the screen's leaves the picture to be magnified or cut.
+  deadline=$((SECONDS + 30))
+  while :; do
+    noteOutputSize
+    [ "$outputSize" != "$screenWidth $screenHeight" ] || break
+    if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      drawn=${outputSize:-no}
+      fail "the renderer draws ${drawn/ / x } pixels on a" \
+        "$screenWidth x $screenHeight screen ($desktop, output scale $desktopScale)"
+      return 1
+    fi
+    sleep 0.1
+  done
 
   # The first frames take a while to reach the screen of a busy machine.
   deadline=$((SECONDS + 60))
@@ -130,9 +153,9 @@ captureScreens() {
     elapsed=$((($(date +%s%N) - started) / 1000000))
     [ "$elapsed" -lt $((gameSeconds * 1000)) ] || break
     # The key presses take a few seconds; the screenshots go on meanwhile.
-    if [ -z "$targeting" ] && [ "$elapsed" -ge 3000 ]; then
+    if [ -z "$keyPresser" ] && [ "$elapsed" -ge 3000 ]; then
       targetAnAsteroid >"$scratch/target.letter" &
-      targeting=$!
+      keyPresser=$!
     fi
     shot="game$i"
     shoot "$shot" || return 1
@@ -141,11 +164,12 @@ captureScreens() {
     sleep 0.2
   done
 
-  if [ -n "$targeting" ]; then
-    wait "$targeting" || true
+  if [ -n "$keyPresser" ]; then
+    wait "$keyPresser" || true
+    keyPresser=""
     targetLetter=$(cat "$scratch/target.letter")
+    [ -n "$targetLetter" ] || fail "no first letter of the game's words targeted an asteroid"
   fi
-  [ -n "$targetLetter" ] || fail "no first letter of the game's words targeted an asteroid"
 
   # The first Escape lets go of the typed letter, the next leaves for the menu, the last quits.
   press Escape
@@ -155,7 +179,8 @@ captureScreens() {
   press Escape
   waitForExit 30
   quitStatus=$status
-  stopWindowManager
+  noteOutputSize
+  stopDesktop
 
   for shot in "${menuShots[@]}" "${gameShots[@]:1}"; do
     readShot "$shot" || return 1

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace screenreader {
@@ -19,42 +20,71 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Hands `visit` each 8-connected region of the pixels that `inside` accepts, as a list of pixel
-// indices.
+bool inArea(const Area& area, int x, int y) {
+    return x >= area.x && y >= area.y && x < area.x + area.w && y < area.y + area.h;
+}
+
+// The area grown by `margin` pixels on every side, cut to the picture.
+Area grown(const Picture& picture, const Area& area, int margin) {
+    const int left = std::max(0, area.x - margin);
+    const int top = std::max(0, area.y - margin);
+    const int right = std::min(picture.width, area.x + area.w + margin);
+    const int bottom = std::min(picture.height, area.y + area.h + margin);
+    return Area{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+std::int32_t nearestPixel(double value) { return static_cast<std::int32_t>(std::floor(value + 0.5)); }
+
+// Hands `visit` each 8-connected region of the pixels of `area` that `inside` accepts, as a list
+// of pixel indices into the picture.
 template <typename Inside, typename Visit>
-void forEachRegion(const Picture& picture, Inside inside, Visit visit) {
-    const std::size_t count = picture.pixels.size();
-    std::vector<std::uint8_t> seen(count, 0);
+void forEachRegion(const Picture& picture, const Area& area, Inside inside, Visit visit) {
+    const auto seenIndex = [&](int x, int y) {
+        return static_cast<std::size_t>(y - area.y) * static_cast<std::size_t>(area.w) +
+               static_cast<std::size_t>(x - area.x);
+    };
+    std::vector<std::uint8_t> seen(
+        static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h), 0);
     std::vector<int> region;
     std::vector<int> pending;
-    for (std::size_t start = 0; start < count; ++start) {
-        if (seen[start] != 0 || !inside(picture.pixels[start])) {
-            continue;
-        }
-        region.clear();
-        seen[start] = 1;
-        pending.push_back(static_cast<int>(start));
-        while (!pending.empty()) {
-            const int index = pending.back();
-            pending.pop_back();
-            region.push_back(index);
-            const int x = index % picture.width;
-            const int y = index / picture.width;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (!picture.contains(x + dx, y + dy)) {
-                        continue;
-                    }
-                    const auto next = static_cast<std::size_t>((y + dy) * picture.width + x + dx);
-                    if (seen[next] == 0 && inside(picture.pixels[next])) {
-                        seen[next] = 1;
-                        pending.push_back(static_cast<int>(next));
+    for (int startY = area.y; startY < area.y + area.h; ++startY) {
+        for (int startX = area.x; startX < area.x + area.w; ++startX) {
+            if (seen[seenIndex(startX, startY)] != 0 || !inside(picture.at(startX, startY))) {
+                continue;
+            }
+            region.clear();
+            seen[seenIndex(startX, startY)] = 1;
+            pending.push_back(startY * picture.width + startX);
+            while (!pending.empty()) {
+                const int index = pending.back();
+                pending.pop_back();
+                region.push_back(index);
+                const int x = index % picture.width;
+                const int y = index / picture.width;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (!inArea(area, x + dx, y + dy)) {
+                            continue;
+                        }
+                        const std::size_t next = seenIndex(x + dx, y + dy);
+                        if (seen[next] == 0 && inside(picture.at(x + dx, y + dy))) {
+                            seen[next] = 1;
+                            pending.push_back((y + dy) * picture.width + x + dx);
+                        }
                     }
                 }
             }
+            visit(region);
         }
-        visit(region);
     }
+}
+
+Box boxOf(const Picture& picture, const std::vector<int>& region) {
+    Box box;
+    for (const int index : region) {
+        box.add(index % picture.width, index / picture.width);
+    }
+    return box;
 }
 
 // Whether every pixel around `box` (one pixel wide, off-screen ones left out) is black.
@@ -99,7 +129,13 @@ int judgeSide(const Picture& picture, const Box& box, int side, const FrameKind&
     const int outside = line + (side % 2 == 0 ? -1 : 1);
     const int from = horizontal ? box.left : box.top;
     const int to = horizontal ? box.right : box.bottom;
-    if (outside < 0 || outside >= (horizontal ? picture.height : picture.width)) {
+    // The picture is cut at the layout's edge, against a bar or the screen's edge: a side there
+    // shows where the cut is, not how the side was drawn. One pixel in, the game may have
+    // rounded the edge the other way.
+    const Area area = layoutArea(picture);
+    const int first = horizontal ? area.y : area.x;
+    const int last = first + (horizontal ? area.h : area.w) - 1;
+    if (outside <= first || outside >= last) {
         return notJudged;
     }
     int drawn = 0;
@@ -137,23 +173,38 @@ void Box::add(int x, int y) {
 
 Picture pictureOf(SDL_Surface* surface) {
     Picture picture;
-    const SurfacePtr rgb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0));
-    if (!rgb) {
+    if (SDL_LockSurface(surface) != 0) {
         return picture;
     }
-    picture.width = rgb->w;
-    picture.height = rgb->h;
-    picture.pixels.reserve(static_cast<std::size_t>(rgb->w) * static_cast<std::size_t>(rgb->h));
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x) {
-            const std::uint32_t p = row[x];
-            picture.pixels.push_back(Colour{static_cast<int>((p >> 16) & 0xff),
-                                            static_cast<int>((p >> 8) & 0xff),
-                                            static_cast<int>(p & 0xff)});
+    const int bytes = surface->format->BytesPerPixel;
+    picture.width = surface->w;
+    picture.height = surface->h;
+    picture.pixels.reserve(static_cast<std::size_t>(surface->w) *
+                           static_cast<std::size_t>(surface->h));
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            const std::uint8_t* at = row + x * bytes;
+            std::uint32_t value = 0;
+            if (bytes == 3) {
+                value = SDL_BYTEORDER == SDL_LIL_ENDIAN
+                            ? static_cast<std::uint32_t>(at[0] | at[1] << 8 | at[2] << 16)
+                            : static_cast<std::uint32_t>(at[2] | at[1] << 8 | at[0] << 16);
+            } else if (bytes == 2) {
+                std::uint16_t half = 0;
+                std::memcpy(&half, at, sizeof half);
+                value = half;
+            } else if (bytes == 4) {
+                std::memcpy(&value, at, sizeof value);
+            } else {
+                value = *at;
+            }
+            Colour c;
+            SDL_GetRGB(value, surface->format, &c.r, &c.g, &c.b);
+            picture.pixels.push_back(c);
         }
     }
+    SDL_UnlockSurface(surface);
     return picture;
 }
 
@@ -165,7 +216,7 @@ std::optional<Picture> loadPicture(const char* path) {
     }
     Picture picture = pictureOf(loaded.get());
     if (picture.pixels.empty()) {
-        std::fprintf(stderr, "cannot convert %s: %s\n", path, SDL_GetError());
+        std::fprintf(stderr, "cannot read the pixels of %s: %s\n", path, SDL_GetError());
         return std::nullopt;
     }
     return picture;
@@ -176,19 +227,33 @@ double layoutScale(const Picture& picture) {
                     static_cast<double>(picture.height) / layoutHeight);
 }
 
+Area layoutArea(const Picture& picture) {
+    const double scale = layoutScale(picture);
+    const int w = nearestPixel(layoutWidth * scale);
+    const int h = nearestPixel(layoutHeight * scale);
+    return Area{(picture.width - w) / 2, (picture.height - h) / 2, w, h};
+}
+
+Area onScreen(const Picture& picture, const Area& layoutRectangle) {
+    const double scale = layoutScale(picture);
+    const Area area = layoutArea(picture);
+    return Area{area.x + nearestPixel(layoutRectangle.x * scale),
+                area.y + nearestPixel(layoutRectangle.y * scale),
+                std::max(1, nearestPixel(layoutRectangle.w * scale)),
+                std::max(1, nearestPixel(layoutRectangle.h * scale))};
+}
+
 StarCount countStars(const Picture& picture) {
     const double scale = layoutScale(picture);
     const int smallest = std::max(1, static_cast<int>(std::floor(scale + 1e-9)));
     const int largest = std::max(1, static_cast<int>(std::ceil(scale - 1e-9)));
+    const Area area = layoutArea(picture);
     StarCount count;
-    int topmost = picture.height;
+    int topmost = area.y + area.h;
     forEachRegion(
-        picture, [](const Colour& c) { return c == white; },
+        picture, grown(picture, area, 1), [](const Colour& c) { return c == white; },
         [&](const std::vector<int>& region) {
-            Box box;
-            for (const int index : region) {
-                box.add(index % picture.width, index / picture.width);
-            }
+            const Box box = boxOf(picture, region);
             // Anti-aliased text has grey around its white; a star has sky.
             if (!aloneOnBlack(picture, box)) {
                 return;
@@ -203,7 +268,7 @@ StarCount countStars(const Picture& picture) {
                 ++count.other;
             }
         });
-    count.topGap = static_cast<int>(std::lround(topmost / scale));
+    count.topGap = static_cast<int>(std::lround(std::max(0, topmost - area.y) / scale));
     return count;
 }
 
@@ -213,7 +278,7 @@ StarCount countStars(const Picture& picture) {
 std::vector<Frame> findFrames(const Picture& picture, const FrameKind& kind) {
     std::vector<Frame> frames;
     forEachRegion(
-        picture,
+        picture, grown(picture, layoutArea(picture), 1),
         [&](const Colour& c) {
             // Most of the screen is sky, which no label holds: the quick answer first.
             return !isSky(c) && (c == kind.frame || isBlend(c, labelBackground, kind.frame) ||
@@ -242,8 +307,9 @@ std::vector<Frame> findFrames(const Picture& picture, const FrameKind& kind) {
 }
 
 Area hudCorner(const Picture& picture) {
-    return Area{picture.width - picture.width / 4, picture.height - picture.height / 8,
-                picture.width / 4, picture.height / 8};
+    const Area area = layoutArea(picture);
+    return Area{area.x + area.w - area.w / 4, area.y + area.h - area.h / 8, area.w / 4,
+                area.h / 8};
 }
 
 BlockShare measureBlocks(const Picture& picture, const Area& area) {
@@ -308,7 +374,7 @@ std::optional<Picture> renderText(TTF_Font* font, const char* text) {
     for (int y = ink.top; y <= ink.bottom; ++y) {
         for (int x = ink.left; x <= ink.right; ++x) {
             // White at coverage a over black is a grey of a.
-            const int a = alphaAt(x, y);
+            const auto a = static_cast<std::uint8_t>(alphaAt(x, y));
             picture.pixels[static_cast<std::size_t>((y - ink.top + 1) * picture.width + x -
                                                     ink.left + 1)] = Colour{a, a, a};
         }
@@ -365,6 +431,60 @@ std::optional<TextMatch> findText(const Picture& picture, const Area& area, cons
         }
     }
     return best;
+}
+
+Sameness compareAt(const Picture& picture, const Picture& reference, const Area& layoutRectangle) {
+    Sameness sameness;
+    if (picture.width != reference.width || picture.height != reference.height) {
+        return sameness;
+    }
+    const Area part = grown(picture, onScreen(picture, layoutRectangle), 0);
+    // Stars pass through every part at random: the white shapes alone on black of either
+    // picture, up to the big star's size and two stars touching, are left out.
+    const double scale = layoutScale(picture);
+    const int largestStar = static_cast<int>(std::ceil(8 * scale));
+    std::vector<std::uint8_t> star(static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h),
+                                   0);
+    for (const Picture* one : {&picture, &reference}) {
+        forEachRegion(
+            *one, grown(*one, part, largestStar), [](const Colour& c) { return c == white; },
+            [&](const std::vector<int>& region) {
+                const Box box = boxOf(*one, region);
+                if (box.width() > largestStar || box.height() > largestStar ||
+                    !aloneOnBlack(*one, box)) {
+                    return;
+                }
+                for (const int index : region) {
+                    const int x = index % one->width;
+                    const int y = index / one->width;
+                    if (inArea(part, x, y)) {
+                        star[static_cast<std::size_t>(y - part.y) * static_cast<std::size_t>(part.w) +
+                             static_cast<std::size_t>(x - part.x)] = 1;
+                    }
+                }
+            });
+    }
+    constexpr int rounding = 2;
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        for (int x = part.x; x < part.x + part.w; ++x) {
+            const Colour& mine = picture.at(x, y);
+            const Colour& theirs = reference.at(x, y);
+            if ((mine == black && theirs == black) ||
+                star[static_cast<std::size_t>(y - part.y) * static_cast<std::size_t>(part.w) +
+                     static_cast<std::size_t>(x - part.x)] != 0) {
+                continue;
+            }
+            ++sameness.inked;
+            if (std::abs(mine.r - theirs.r) > rounding || std::abs(mine.g - theirs.g) > rounding ||
+                std::abs(mine.b - theirs.b) > rounding) {
+                ++sameness.differing;
+            }
+        }
+    }
+    if (sameness.inked > 0) {
+        sameness.percent = 100.0 * sameness.differing / sameness.inked;
+    }
+    return sameness;
 }
 
 }  // namespace screenreader

@@ -6,7 +6,9 @@
 // the end-to-end scripts judge what a player sees.
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct SDL_Surface;
@@ -18,11 +20,13 @@ constexpr int layoutWidth = 1920;
 constexpr int layoutHeight = 1080;
 
 struct Colour {
-    int r = 0;
-    int g = 0;
-    int b = 0;
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
     bool operator==(const Colour&) const = default;
 };
+// Three bytes a pixel: a 7680 x 4320 screenshot is held in 100 MB.
+static_assert(sizeof(Colour) == 3);
 
 constexpr Colour black{0, 0, 0};
 constexpr Colour white{255, 255, 255};
@@ -38,13 +42,27 @@ struct Picture {
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
-// The opaque colours of a surface of any format.
+// The opaque colours of a surface of any format, read in place without a converted copy.
 Picture pictureOf(SDL_Surface* surface);
 // A PNG screenshot; prints why and gives nothing when it cannot be read.
 std::optional<Picture> loadPicture(const char* path);
 
 // min(W / 1920, H / 1080): how large the layout is drawn on this screen.
 double layoutScale(const Picture& picture);
+
+struct Area {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+// Where the layout lies: scaled to fit and centred, with black bars beside it where the
+// screen's shape differs. The game may round its edges a pixel the other way, so what is read
+// near them allows for that.
+Area layoutArea(const Picture& picture);
+// A rectangle of the 1920 x 1080 layout on this picture's pixels.
+Area onScreen(const Picture& picture, const Area& layoutRectangle);
 
 // Inclusive bounds; empty while right < left.
 struct Box {
@@ -60,14 +78,15 @@ struct Box {
 };
 
 struct StarCount {
-    // White squares alone on black, each the size a 1 x 1 star takes at this scale: one pixel
-    // on a shrunk layout, s x s on an enlarged one (floor(s) or ceil(s) where s is not whole).
+    // White squares alone on black in the layout's area, each the size a 1 x 1 star takes at
+    // this scale: one pixel on a shrunk layout, s x s on an enlarged one (floor(s) or ceil(s)
+    // where s is not whole).
     int stars = 0;
     // Other white shapes alone on black: the big star, two stars touching, a wrong size.
     int other = 0;
-    // Layout rows above the topmost star. A star that leaves at the bottom comes back just above
-    // the top, so after a long frame the stars it moved past the bottom are out of sight
-    // together and this band is empty.
+    // Layout rows between the layout's top and the topmost star. A star that leaves at the
+    // bottom comes back just above the top, so after a long frame the stars it moved past the
+    // bottom are out of sight together and this band is empty.
     int topGap = layoutHeight;
 };
 
@@ -97,21 +116,15 @@ struct Frame {
     // Where the frame colour reaches.
     Box box;
     // Per side, in the order of sideNames: the whole percentage drawn in the frame colour, so
-    // that 100 is every pixel; notJudged on the screen's edge, or where most of the line just
-    // outside a label's side is not sky (something drawn later covers it).
+    // that 100 is every pixel; notJudged on the edge of the layout's area, where the picture is
+    // cut, or where most of the line just outside a label's side is not sky (something drawn
+    // later covers it).
     std::array<int, 4> sides{notJudged, notJudged, notJudged, notJudged};
 };
 
 std::vector<Frame> findFrames(const Picture& picture, const FrameKind& kind);
 
-struct Area {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-};
-
-// Where the HUD stands: the bottom-right quarter of the width and eighth of the height.
+// Where the HUD stands: the bottom-right quarter of the layout's width and eighth of its height.
 Area hudCorner(const Picture& picture);
 
 struct BlockShare {
@@ -138,5 +151,32 @@ struct TextMatch {
 // Where `text` stands in `area` pixel for pixel (within a blending rounding), up to one pixel in
 // fifty differing for a star or two under it.
 std::optional<TextMatch> findText(const Picture& picture, const Area& area, const Picture& text);
+
+// The parts of the picture that chance does not change, in the layout's coordinates: the menu's
+// title and items, the HUD, the typed-word box.
+struct Part {
+    const char* name;
+    Area layout;
+};
+constexpr std::array<Part, 4> steadyParts{{
+    {"title", {0, 100, 1920, 220}},
+    {"items", {0, 420, 1920, 260}},
+    {"hud", {1440, 945, 480, 135}},
+    {"box", {775, 1017, 370, 57}},
+}};
+
+struct Sameness {
+    // Pixels of the part that are not black in one picture or the other, leaving out the stars
+    // (white shapes alone on black) of both.
+    int inked = 0;
+    // Those whose colour differs by more than a blending rounding.
+    int differing = 0;
+    // differing as a percentage of inked; 0 for a part without ink.
+    double percent = 0.0;
+};
+
+// How far a part of `picture` differs from the same part of `reference`, a picture of the same
+// size.
+Sameness compareAt(const Picture& picture, const Picture& reference, const Area& layoutRectangle);
 
 }  // namespace screenreader

@@ -1,24 +1,52 @@
 #!/usr/bin/env bash
-# Plays the real game on screens of other sizes than the 1920 x 1080 it is laid out for, each
-# under its own Xvfb with openbox managing the full-screen window, and reads the screenshots:
+# Plays the real game on screens and desktops where its 1920 x 1080 layout is drawn at another
+# size, each under its own Xvfb, and reads the screenshots:
+# - the renderer draws as many pixels as the screen has, once the window manager has resized
+#   the window (X11) or the compositor has told the game its output scale (Wayland);
 # - in the menu, at least 95 of the 110 small stars lit in every screenshot, each the size a
 #   1 x 1 star takes at that scale (one pixel when the layout is shrunk, a 2 x 2 block at twice
-#   the size), where a picture drawn thinner than a pixel loses and blinks them;
+#   the size), where a picture drawn thinner than a pixel, or magnified by the compositor, loses
+#   and blurs them;
 # - over a game's first seconds, with one asteroid targeted, every asteroid label frame and the
 #   typed-word box with four whole sides;
 # - the HUD's "Score: 0" exactly as SDL_ttf renders it at the screen's point size, round(32 x
 #   scale), and at twice the size not the 1920 x 1080 text magnified into 2 x 2 blocks;
+# - where a desktop of half the points draws the layout's own 1920 x 1080 pixels, the menu's
+#   labels, the HUD and the typed-word box the same as on a plain X11 1920 x 1080 screen;
 # - Escape back to the menu and out, with status 0.
-# Usage: screen_sizes_test.sh <meteorkeys-binary> <repository-root>
-# Needs METEORKEYS_WORDS and METEORKEYS_READ_SCREEN (the test runner sets both).
+# Desktop $3: x11 (the default), openbox managing the full-screen window on 1366 x 768 and
+# 3840 x 2160 screens; or wayland, the game a native Wayland client of weston at output scale 2
+# on 3840 x 2160 (a HiDPI laptop at 200 %) and on 1920 x 1080 (a desktop of 960 x 540 points),
+# the latter held against openbox on 1920 x 1080.
+# Usage: screen_sizes_test.sh <meteorkeys-binary> <repository-root> [x11|wayland]
+# Needs METEORKEYS_WORDS, METEORKEYS_READ_SCREEN and METEORKEYS_OUTPUT_PROBE (the test runner
+# sets them).
 set -euo pipefail
 
-# Each size with the time its run may take: a large screen on a software renderer is slow, and
-# a stuck game must not hang the test.
-sizes=(
-  "1366x768 180"
-  "3840x2160 300"
-)
+# Each run: the desktop, its output scale, the screen, the time the run may take (a large screen
+# on a software renderer is slow, and a stuck game must not hang the test), and what it is for:
+# judged alone, a reference for later runs, or judged and held against the reference run on
+# that screen.
+case "${METEORKEYS_SCREEN_SIZES_INNER:+inner}${3:-x11}" in
+  inner*) ;;
+  x11)
+    runs=(
+      "openbox 1 1366x768 180 judged"
+      "openbox 1 3840x2160 300 judged"
+    )
+    ;;
+  wayland)
+    runs=(
+      "wayland 2 3840x2160 360 judged"
+      "openbox 1 1920x1080 90 reference"
+      "wayland 2 1920x1080 180 compared"
+    )
+    ;;
+  *)
+    echo "usage: $0 <meteorkeys-binary> <repository-root> [x11|wayland]" >&2
+    exit 2
+    ;;
+esac
 
 # In every menu screenshot. At 1920 x 1080 the menu's text hides up to about seven of the 110
 # and a slow frame keeps a few more just above the top edge (102 to 110 seen there); a picture
@@ -37,21 +65,41 @@ fewestLabels=3
 # twice the size almost none: half tells them apart with room to spare.
 mostHudBlocks=50
 gameSeconds=11
+# Of a part's inked pixels, stars left out, the share that may differ from the reference: a star
+# under the edge of a letter changes a pixel or two. The layout drawn at half the size and
+# magnified back differs in most of them.
+mostDiffering=2
 
 binary=$(realpath "$1")
 root=$(realpath "$2")
 
 if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
   scratch=$3
+  read -r desktopName outputScale role reference <<<"$4"
   # shellcheck source-path=SCRIPTDIR source=screen_lib.sh
   source "$(dirname "$0")/screen_lib.sh"
-  trap 'stopProgram; stopWindowManager' EXIT
+  trap 'stopKeyPresser; stopProgram; stopDesktop' EXIT
 
-  if ! captureScreens "$menuCount" "$gameSeconds"; then
+  if [ "$role" = reference ]; then
+    # A menu and the game's first picture are all a later run is held against.
+    captureScreens 1 0 "$desktopName" "$outputScale" || exit 1
+    if [ "$outputSize" != "$screenWidth $screenHeight" ] || [ "$quitStatus" != 0 ]; then
+      fail "the reference run drew ${outputSize:-nothing} and quit with status $quitStatus"
+    fi
+    [ "$failures" -eq 0 ] || exit 1
+    exit 0
+  fi
+
+  if ! captureScreens "$menuCount" "$gameSeconds" "$desktopName" "$outputScale"; then
     exit 1
   fi
   size=$(awk '$1 == "screen" { print $2 "x" $3 }' "$scratch/game0.txt")
   scale=$(seen game0 scale)
+
+  if [ "$outputSize" != "$screenWidth $screenHeight" ]; then
+    fail "the renderer draws ${outputSize:-nothing} pixels on a $screenWidth x $screenHeight" \
+      "screen ($desktopName, output scale $outputScale): the picture is magnified or cut"
+  fi
 
   judged=()
   for shot in "${menuShots[@]}"; do
@@ -119,27 +167,60 @@ if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
       "(round(32 x $scale)) anywhere in the bottom-right corner"
   fi
 
+  # The parts that chance does not change, against the same parts of the reference run: its
+  # menu for the menu's labels, its first game picture for the HUD and the typed-word box.
+  sameness=""
+  if [ "$role" = compared ]; then
+    worst=0
+    compare() {
+      local shot=$1 against=$2 part
+      shift 2
+      timeout 60 "$METEORKEYS_READ_SCREEN" --same-as "$reference/$against.png" \
+        "$scratch/$shot.png" >"$scratch/$shot.same" ||
+        { fail "the screen reader could not hold $shot.png against the reference"; return; }
+      for part in "$@"; do
+        read -r _ _ inked differing percent < <(awk -v part="$part" '$1 == "same" && $2 == part' \
+          "$scratch/$shot.same") || true
+        if [ -z "${percent:-}" ] || [ "$inked" -eq 0 ]; then
+          fail "$shot.png: no $part where the reference has it"
+        elif awk -v p="$percent" -v most="$mostDiffering" 'BEGIN { exit !(p > most) }'; then
+          fail "$shot.png: the $part differs from the X11 1920 x 1080 picture in $differing of" \
+            "its $inked inked pixels ($percent %)"
+        fi
+        worst=$(awk -v p="${percent:-0}" -v w="$worst" 'BEGIN { print (p > w ? p : w) }')
+      done
+    }
+    for shot in "${menuShots[@]}"; do
+      compare "$shot" menu1 title items
+    done
+    compare game0 game0 hud box
+    sameness="; menu labels, HUD and box as on X11 (at most $worst % of their ink differing)"
+  fi
+
   if [ "$quitStatus" != 0 ]; then
     fail "Escape to the menu and out ended the game with status $quitStatus: $(head -c 300 "$errors")"
   fi
   if [ "$failures" -ne 0 ]; then
     exit 1
   fi
-  echo "$size: stars $(printf '%s\n' "${judged[@]}" | sort -n | sed -n '1p;$p' | paste -sd-)" \
+  echo "$size ($desktopName, scale $outputScale): renderer ${outputSize/ / x }; stars" \
+    "$(printf '%s\n' "${judged[@]}" | sort -n | sed -n '1p;$p' | paste -sd-)" \
     "in ${#judged[@]} menu screenshots; $labels label frames (targeted: $targets)" \
-    "and the typed-word box whole in ${#gameShots[@]} game screenshots; \"Score: 0\" at $points pt"
+    "and the typed-word box whole in ${#gameShots[@]} game screenshots; \"Score: 0\" at" \
+    "$points pt$sameness"
   exit 0
 fi
 
-for tool in xvfb-run xdotool import openbox timeout; do
+for tool in xvfb-run xdotool import openbox timeout xprop xwininfo; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is not installed (make test-packages installs it)" >&2
     exit 1
   fi
 done
-for tool in "${METEORKEYS_WORDS:-}" "${METEORKEYS_READ_SCREEN:-}"; do
-  if [ -z "$tool" ] || [ ! -x "$tool" ]; then
-    echo "FAIL: METEORKEYS_WORDS and METEORKEYS_READ_SCREEN must name the tools built with the tests" >&2
+for tool in "${METEORKEYS_WORDS:-}" "${METEORKEYS_READ_SCREEN:-}" "${METEORKEYS_OUTPUT_PROBE:-}"; do
+  if [ -z "$tool" ] || [ ! -f "$tool" ]; then
+    echo "FAIL: METEORKEYS_WORDS, METEORKEYS_READ_SCREEN and METEORKEYS_OUTPUT_PROBE must name" \
+      "the tools built with the tests" >&2
     exit 1
   fi
 done
@@ -148,18 +229,22 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-screens.XXXXXX")
 keep=""
 trap '[ -n "$keep" ] || rm -rf "$scratch"' EXIT
 failed=()
-for entry in "${sizes[@]}"; do
-  read -r size limit <<<"$entry"
-  echo "== on a $size screen"
-  mkdir -p "$scratch/$size"
+names=()
+for entry in "${runs[@]}"; do
+  read -r desktopName outputScale size limit role <<<"$entry"
+  name="$size-$desktopName-$outputScale"
+  names+=("$name")
+  echo "== on a $size screen, $desktopName at output scale $outputScale ($role)"
+  mkdir -p "$scratch/$name"
   status=0
   METEORKEYS_SCREEN_SIZES_INNER=1 timeout -k 5 "$limit" \
-    xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$binary" "$root" "$scratch/$size" || status=$?
+    xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$binary" "$root" "$scratch/$name" \
+    "$desktopName $outputScale $role $scratch/$size-openbox-1" || status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "FAIL: on a $size screen the run took longer than $limit s" >&2
   fi
   if [ "$status" -ne 0 ]; then
-    failed+=("$size")
+    failed+=("$name")
   fi
 done
 if [ "${#failed[@]}" -ne 0 ]; then
@@ -167,4 +252,4 @@ if [ "${#failed[@]}" -ne 0 ]; then
   echo "FAIL: the picture is wrong on ${failed[*]}; screenshots and readings kept in $scratch" >&2
   exit 1
 fi
-echo "PASS: stars, frames and HUD text on ${sizes[*]% *}"
+echo "PASS: renderer size, stars, frames and HUD text on ${names[*]}"
