@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "random.h"
 #include "state.h"
 
 namespace meteorkeys {
-
-namespace {
-// The side of a burst's canvas, in screen pixels; a burst that spreads wider (on a screen more
-// than twice the layout's size) is drawn square by square.
-constexpr std::int32_t burstCanvasSize = 256;
-}  // namespace
 
 void Particle::Reset() {
     alive = true;
@@ -36,21 +29,6 @@ void Particle::Update(float deltaTime) {
     }
     currentX = currentX + velocityX * deltaTime;
     currentY = currentY + velocityY * deltaTime;
-}
-
-SDL_Texture* BurstCanvas::TextureFor(SDL_Renderer* renderer) {
-    if (renderer_ == nullptr) {
-        // One attempt only: a renderer that cannot make the texture draws the squares instead.
-        renderer_ = renderer;
-        texture_ = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_STREAMING, burstCanvasSize,
-                                                  burstCanvasSize));
-        if (texture_) {
-            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-        }
-    }
-    return renderer_ == renderer ? texture_.get() : nullptr;
 }
 
 namespace {
@@ -86,85 +64,6 @@ void drawSquares(SDL_Renderer* renderer, std::vector<Particle>& particles, bool 
         batch.Add(placeSquare(particle));
     }
     batch.Flush();
-}
-
-// A live burst is thousands of 8 x 8 squares inside a box of about 120 x 120 pixels, and software
-// OpenGL drivers pay for every rectangle however small: three live bursts drawn as rectangles
-// cost many times a whole frame. So a burst is painted on the CPU into a small picture of screen
-// pixels, uploaded to its own texture and copied once, one texel to one pixel. The picture's
-// untouched pixels are fully transparent and its squares fully opaque, so the blended copy gives
-// exactly the pixels the rectangles would, in the burst's pure colours at every scale.
-std::array<std::uint32_t, static_cast<std::size_t>(burstCanvasSize* burstCanvasSize)> burstPixels;
-
-void paintSquares(const std::vector<Particle>& particles, std::int32_t left, std::int32_t top) {
-    for (const Particle& particle : particles) {
-        if (!particle.alive) {
-            continue;
-        }
-        const SDL_Rect square = applicationViewport.ToScreen(particle.rectangle);
-        if (square.w <= 0 || square.h <= 0) {
-            continue;
-        }
-        const std::uint32_t colour = 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
-                                     (std::uint32_t{particle.green} << 8U) | particle.blue;
-        const std::int32_t x = square.x - left;
-        for (std::int32_t y = square.y - top; y < square.y - top + square.h; ++y) {
-            std::uint32_t* row = &burstPixels[static_cast<std::size_t>(y * burstCanvasSize + x)];
-            std::fill(row, row + square.w, colour);
-        }
-    }
-}
-
-// Draws the live particles of the lists, later lists over earlier ones, as one texture copy;
-// false when they do not fit on the canvas or the texture cannot be used, and nothing was drawn.
-bool drawOnBurstCanvas(BurstCanvas& canvas, SDL_Renderer* renderer,
-                       std::initializer_list<std::vector<Particle>*> lists) {
-    std::int64_t left = INT64_MAX;
-    std::int64_t top = INT64_MAX;
-    std::int64_t right = INT64_MIN;
-    std::int64_t bottom = INT64_MIN;
-    for (std::vector<Particle>* particles : lists) {
-        for (Particle& particle : *particles) {
-            if (!particle.alive) {
-                continue;
-            }
-            const SDL_Rect square = placeSquare(particle);
-            if (square.w <= 0 || square.h <= 0) {
-                continue;
-            }
-            left = std::min<std::int64_t>(left, square.x);
-            top = std::min<std::int64_t>(top, square.y);
-            right = std::max<std::int64_t>(right, std::int64_t{square.x} + square.w);
-            bottom = std::max<std::int64_t>(bottom, std::int64_t{square.y} + square.h);
-        }
-    }
-    if (right == INT64_MIN) {
-        return true;  // nothing alive that covers a pixel
-    }
-    if (right - left > burstCanvasSize || bottom - top > burstCanvasSize) {
-        return false;
-    }
-    SDL_Texture* texture = canvas.TextureFor(renderer);
-    if (texture == nullptr) {
-        return false;
-    }
-    const SDL_Rect area{0, 0, static_cast<std::int32_t>(right - left),
-                        static_cast<std::int32_t>(bottom - top)};
-    for (std::int32_t y = 0; y < area.h; ++y) {
-        std::uint32_t* row = &burstPixels[static_cast<std::size_t>(y * burstCanvasSize)];
-        std::fill(row, row + area.w, 0U);
-    }
-    for (const std::vector<Particle>* particles : lists) {
-        paintSquares(*particles, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
-    }
-    if (SDL_UpdateTexture(texture, &area, burstPixels.data(),
-                          burstCanvasSize * static_cast<int>(sizeof(std::uint32_t))) != 0) {
-        return false;
-    }
-    const SDL_Rect destination{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                               area.w, area.h};
-    SDL_RenderCopy(renderer, texture, &area, &destination);
-    return true;
 }
 
 // One list of `count` particles, each made by `make`, in the order the generator draws them.
@@ -287,14 +186,17 @@ float randomVelocity(std::int64_t min, std::int64_t max) {
     return static_cast<float>(random(max - min) + min) / 100.0f;
 }
 
+// Half the side of the square the squares start in, around the asteroid's centre.
+constexpr float scatter = 16.0f;
+
 // The bounds truncate towards zero, so a centre that is a fraction strictly between -16 and 16
 // gets one start position fewer on that axis; too small to see, and kept on purpose.
 Particle newParticle(float x, float y) {
-    const auto left = static_cast<std::int64_t>(x - 16.0f);
-    const auto right = static_cast<std::int64_t>(x + 16.0f);
+    const auto left = static_cast<std::int64_t>(x - scatter);
+    const auto right = static_cast<std::int64_t>(x + scatter);
     const float startX = randomPosition(left, right);
-    const auto top = static_cast<std::int64_t>(y - 16.0f);
-    const auto bottom = static_cast<std::int64_t>(y + 16.0f);
+    const auto top = static_cast<std::int64_t>(y - scatter);
+    const auto bottom = static_cast<std::int64_t>(y + scatter);
     const float startY = randomPosition(top, bottom);
 
     Particle particle;
@@ -333,6 +235,254 @@ void updateAlive(std::vector<Particle>& particles, float deltaTime) {
 
 }  // namespace burst
 
+namespace picture {
+
+// A live burst is thousands of squares inside a box of about 120 x 120 layout pixels, and software
+// OpenGL drivers pay for every rectangle however small; painting them one by one on the CPU costs
+// a write per pixel of every square, most of them painted over. So each colour's squares are
+// marked as runs of bits, a bit per screen pixel of the box, and the three colours become pixels
+// in one pass over the box: each pixel takes the colour of the top-most list that covers it,
+// which is what painting every square in turn leaves there. The picture's untouched pixels are
+// fully transparent and its squares fully opaque, so the blended copy, one texel to one pixel,
+// gives exactly the pixels the rectangles would, in the burst's pure colours at every scale.
+
+// How far a burst spreads on each axis in its life, in layout pixels: the square it starts in,
+// the farthest its fastest squares fly either way and a square. A canvas of that many screen
+// pixels (and two for rounding) holds a burst all its life; one spread wider gets a larger one.
+constexpr std::int64_t fastestSpeed =
+    std::max({-explosionParticleEffectWhiteParticleMinVelocity,
+              explosionParticleEffectWhiteParticleMaxVelocity - 1,
+              -explosionParticleEffectYellowParticleMinVelocity,
+              explosionParticleEffectYellowParticleMaxVelocity - 1,
+              -explosionParticleEffectOrangeParticleMinVelocity,
+              explosionParticleEffectOrangeParticleMaxVelocity - 1});
+constexpr float longestLife = std::max({explosionParticleEffectWhiteParticleAliveTime,
+                                        explosionParticleEffectYellowParticleAliveTime,
+                                        explosionParticleEffectOrangeParticleAliveTime});
+constexpr std::int32_t layoutSpread =
+    2 * (static_cast<std::int32_t>(burst::scatter) +
+         static_cast<std::int32_t>(static_cast<float>(fastestSpeed) * longestLife / 100.0f)) +
+    std::max(explosionParticleEffectParticleWidth, explosionParticleEffectParticleHeight);
+constexpr std::int32_t roundingSlack = 2;
+
+// Squares spread wider than this, in layout pixels, are placed one by one (see placeSquares).
+constexpr std::int64_t widestLookup = 4 * layoutSpread;
+
+constexpr std::size_t lists = 3;
+constexpr std::int32_t wordBits = 64;
+using Word = std::uint64_t;
+constexpr Word allBits = ~Word{0};
+
+// Shared by every burst drawn, grown to the largest and kept, so that a steady frame allocates
+// nothing.
+struct Scratch {
+    std::vector<std::int32_t> columns;  // the pixel column of each layout column, from the first
+    std::vector<std::int32_t> rows;     // the pixel row of each layout row, from the first
+    std::vector<SDL_Rect> squares;      // the live squares' pixels, list after list
+    std::vector<Word> coverage;         // a mask per list, rows of words
+    std::vector<std::uint32_t> pixels;  // the picture, row after row
+};
+Scratch scratch;
+
+std::uint32_t opaqueColour(const Particle& particle) {
+    return 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
+           (std::uint32_t{particle.green} << 8U) | particle.blue;
+}
+
+// The live squares of the lists in screen pixels, held in the scratch's `squares`.
+struct Squares {
+    std::array<std::size_t, lists + 1> first{};  // list i's squares are [first[i], first[i + 1])
+    // Around them all: empty when no square covers a pixel.
+    std::int64_t left = INT64_MAX;
+    std::int64_t top = INT64_MAX;
+    std::int64_t right = INT64_MIN;
+    std::int64_t bottom = INT64_MIN;
+    std::int32_t height = 0;  // of the last square
+    bool oneHeight = true;    // every square's
+
+    void Add(const SDL_Rect& square) {
+        left = std::min<std::int64_t>(left, square.x);
+        top = std::min<std::int64_t>(top, square.y);
+        right = std::max<std::int64_t>(right, std::int64_t{square.x} + square.w);
+        bottom = std::max<std::int64_t>(bottom, std::int64_t{square.y} + square.h);
+        oneHeight = oneHeight && (height == 0 || square.h == height);
+        height = square.h;
+        scratch.squares.push_back(square);
+    }
+};
+
+// Places every live square as Particle::Draw does and returns their pixels. A burst's squares
+// spread over a hundred or so layout columns and rows, and a square's pixel column depends on its
+// layout column and width alone, its row on its layout row and height: so the viewport is asked
+// once for each column and row, not once for each of thousands of squares. Squares of different
+// sizes, or spread wider than a burst can fly, are asked for one by one.
+Squares placeSquares(const std::array<std::vector<Particle>*, lists>& particleLists) {
+    std::int64_t minX = INT64_MAX;
+    std::int64_t minY = INT64_MAX;
+    std::int64_t maxX = INT64_MIN;
+    std::int64_t maxY = INT64_MIN;
+    SDL_Point size{-1, -1};
+    bool oneSize = true;
+    for (std::vector<Particle>* particles : particleLists) {
+        for (Particle& particle : *particles) {
+            if (!particle.alive) {
+                continue;
+            }
+            SDL_Rect& corner = particle.rectangle;
+            corner.x = static_cast<std::int32_t>(particle.currentX);
+            corner.y = static_cast<std::int32_t>(particle.currentY);
+            minX = std::min<std::int64_t>(minX, corner.x);
+            maxX = std::max<std::int64_t>(maxX, corner.x);
+            minY = std::min<std::int64_t>(minY, corner.y);
+            maxY = std::max<std::int64_t>(maxY, corner.y);
+            oneSize = oneSize && (size.x < 0 || (corner.w == size.x && corner.h == size.y));
+            size = SDL_Point{corner.w, corner.h};
+        }
+    }
+    const Viewport& view = applicationViewport;
+    const bool lookup =
+        size.x >= 0 && oneSize && maxX - minX < widestLookup && maxY - minY < widestLookup;
+    SDL_Point pixels{0, 0};
+    if (lookup) {
+        const auto count = static_cast<std::size_t>(std::max(maxX - minX, maxY - minY) + 1);
+        scratch.columns.resize(count);
+        scratch.rows.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto step = static_cast<std::int32_t>(i);
+            const SDL_Rect at =
+                view.ToScreen(SDL_Rect{static_cast<std::int32_t>(minX) + step,
+                                       static_cast<std::int32_t>(minY) + step, size.x, size.y});
+            scratch.columns[i] = at.x;
+            scratch.rows[i] = at.y;
+            pixels = SDL_Point{at.w, at.h};
+        }
+    }
+
+    Squares squares;
+    scratch.squares.clear();
+    for (std::size_t list = 0; list < lists; ++list) {
+        squares.first[list] = scratch.squares.size();
+        for (const Particle& particle : *particleLists[list]) {
+            if (!particle.alive) {
+                continue;
+            }
+            const SDL_Rect& corner = particle.rectangle;
+            const SDL_Rect square =
+                lookup ? SDL_Rect{scratch.columns[static_cast<std::size_t>(corner.x - minX)],
+                                  scratch.rows[static_cast<std::size_t>(corner.y - minY)], pixels.x,
+                                  pixels.y}
+                       : view.ToScreen(corner);
+            if (square.w > 0 && square.h > 0) {
+                squares.Add(square);
+            }
+        }
+    }
+    squares.first[lists] = scratch.squares.size();
+    return squares;
+}
+
+// Sets the bits [from, to) of a row of words; from < to.
+void coverRun(Word* row, std::int32_t from, std::int32_t to) {
+    const std::int32_t first = from / wordBits;
+    const std::int32_t last = (to - 1) / wordBits;
+    const Word head = allBits << (from % wordBits);
+    const Word tail = allBits >> (wordBits - 1 - (to - 1) % wordBits);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::fill(row + first + 1, row + last, allBits);
+    row[last] |= tail;
+}
+
+// Each row takes in the runs of the `height - 1` rows above it, so squares marked on their top
+// row cover all their rows: a few passes over the mask, however tall the squares.
+void extendDown(Word* mask, std::int32_t rows, std::int32_t words, std::int32_t height) {
+    // Each row holds the runs of the rows up to `held - 1` above it.
+    std::int32_t held = 1;
+    while (held < height) {
+        const std::int32_t step = std::min(held, height - held);
+        // From the bottom up, so every row reads a row above it not yet extended in this pass.
+        for (std::int32_t row = rows - 1; row >= step; --row) {
+            Word* to = mask + static_cast<std::ptrdiff_t>(row) * words;
+            const Word* from = to - static_cast<std::ptrdiff_t>(step) * words;
+            for (std::int32_t word = 0; word < words; ++word) {
+                to[word] |= from[word];
+            }
+        }
+        held += step;
+    }
+}
+
+// Which pixels of `box` each list's squares cover: `words` words a row, the box's rows from its
+// top, bottom list first.
+struct Coverage {
+    std::int32_t words = 0;
+    std::array<const Word*, lists> rows{};
+};
+
+// Squares of one height are marked on their top row only and extended down afterwards, so a
+// top row may lie up to a square's height above the box.
+Coverage cover(const Squares& squares, const SDL_Rect& box) {
+    Coverage coverage;
+    const std::int32_t words = (box.w + wordBits - 1) / wordBits;
+    const std::int32_t above = squares.oneHeight ? squares.height - 1 : 0;
+    const std::int32_t maskTop = box.y - above;
+    const std::int32_t rows = box.h + above;
+    const std::size_t maskWords = static_cast<std::size_t>(rows) * words;
+    scratch.coverage.assign(lists * maskWords, 0);
+    for (std::size_t list = 0; list < lists; ++list) {
+        Word* mask = scratch.coverage.data() + list * maskWords;
+        for (std::size_t i = squares.first[list]; i < squares.first[list + 1]; ++i) {
+            const SDL_Rect& square = scratch.squares[i];
+            const std::int32_t from = std::max(square.x, box.x) - box.x;
+            const std::int32_t to = std::min(square.x + square.w, box.x + box.w) - box.x;
+            const std::int32_t end =
+                std::min(squares.oneHeight ? square.y + 1 : square.y + square.h, box.y + box.h);
+            for (std::int32_t y = std::max(square.y, maskTop); from < to && y < end; ++y) {
+                coverRun(mask + static_cast<std::ptrdiff_t>(y - maskTop) * words, from, to);
+            }
+        }
+        if (squares.oneHeight) {
+            extendDown(mask, rows, words, squares.height);
+        }
+        coverage.rows[list] = mask + static_cast<std::ptrdiff_t>(above) * words;
+    }
+    coverage.words = words;
+    return coverage;
+}
+
+// The picture of `box`, row after row: each pixel in the colour of the top-most list that covers
+// it, transparent where none does.
+void compose(const Coverage& coverage, const SDL_Rect& box,
+             const std::array<std::uint32_t, lists>& colours, std::uint32_t* pixels) {
+    // Indexed by the bits of the bottom, middle and top lists, as 1, 2 and 4.
+    const std::array<std::uint32_t, 8> topmost{0U,         colours[0], colours[1], colours[1],
+                                               colours[2], colours[2], colours[2], colours[2]};
+    for (std::int32_t row = 0; row < box.h; ++row) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * coverage.words;
+        std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(row) * box.w;
+        for (std::int32_t word = 0; word < coverage.words; ++word) {
+            const Word bottom = coverage.rows[0][at + word];
+            const Word middle = coverage.rows[1][at + word];
+            const Word top = coverage.rows[2][at + word];
+            const std::int32_t count = std::min(wordBits, box.w - word * wordBits);
+            std::uint32_t* run = out + static_cast<std::ptrdiff_t>(word) * wordBits;
+            if ((bottom | middle | top) == 0) {
+                std::fill(run, run + count, 0U);
+                continue;
+            }
+            for (std::int32_t bit = 0; bit < count; ++bit) {
+                run[bit] = topmost[((bottom >> bit) & 1U) | (((middle >> bit) & 1U) << 1U) |
+                                   (((top >> bit) & 1U) << 2U)];
+            }
+        }
+    }
+}
+
+}  // namespace picture
+
 }  // namespace
 
 JetBeamParticleEffect NewJetBeamParticleEffect(float x, float y) {
@@ -357,6 +507,89 @@ void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
     // Yellow over orange.
     drawSquares(renderer, orangeParticles, false);
     drawSquares(renderer, yellowParticles, false);
+}
+
+SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
+                                     std::int32_t height) {
+    const Viewport& view = applicationViewport;
+    if (renderer == renderer_ && view.scale == scale_ && width <= width_ && height <= height_) {
+        return texture_.get();  // null when it could not be made: one attempt for each size
+    }
+    renderer_ = renderer;
+    scale_ = view.scale;
+    const std::int32_t lifelong = view.Length(picture::layoutSpread) + picture::roundingSlack;
+    width_ = std::max(width, lifelong);
+    height_ = std::max(height, lifelong);
+    texture_.reset();
+    texture_ = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, width_, height_));
+    if (texture_) {
+        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    }
+    shownSize_ = SDL_Point{};
+    shownCoverage_.clear();
+    return texture_.get();
+}
+
+bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists) {
+    const picture::Squares squares = picture::placeSquares(lists);
+    // Only what lands on the picture: the rest is off the screen or under the bars' clip.
+    const SDL_Rect area = applicationViewport.Area();
+    const std::int64_t left = std::max<std::int64_t>(squares.left, area.x);
+    const std::int64_t top = std::max<std::int64_t>(squares.top, area.y);
+    const std::int64_t right = std::min<std::int64_t>(squares.right, std::int64_t{area.x} + area.w);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(squares.bottom, std::int64_t{area.y} + area.h);
+    if (right <= left || bottom <= top) {
+        return true;  // nothing alive on the picture
+    }
+    const SDL_Rect box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                       static_cast<std::int32_t>(right - left),
+                       static_cast<std::int32_t>(bottom - top)};
+    const picture::Coverage coverage = picture::cover(squares, box);
+
+    SDL_Texture* texture = textureFor(renderer, box.w, box.h);
+    if (texture == nullptr) {
+        return false;
+    }
+    // Painted and uploaded only when some pixel changed: a burst frozen on the game-over screen,
+    // or drawn again before its next update, costs one copy.
+    std::array<std::uint32_t, picture::lists> colours{};
+    for (std::size_t list = 0; list < picture::lists; ++list) {
+        if (!lists[list]->empty()) {
+            colours[list] = picture::opaqueColour(lists[list]->front());
+        }
+    }
+    const std::size_t boxWords = static_cast<std::size_t>(box.h) * coverage.words;
+    const auto shownRows = [&](std::size_t list) {
+        return shownCoverage_.begin() + static_cast<std::ptrdiff_t>(list * boxWords);
+    };
+    bool same = shownSize_.x == box.w && shownSize_.y == box.h && shownColours_ == colours &&
+                shownCoverage_.size() == picture::lists * boxWords;
+    for (std::size_t list = 0; same && list < picture::lists; ++list) {
+        same = std::equal(coverage.rows[list], coverage.rows[list] + boxWords, shownRows(list));
+    }
+    if (!same) {
+        std::vector<std::uint32_t>& pixels = picture::scratch.pixels;
+        pixels.resize(static_cast<std::size_t>(box.w) * box.h);
+        picture::compose(coverage, box, colours, pixels.data());
+        const SDL_Rect painted{0, 0, box.w, box.h};
+        if (SDL_UpdateTexture(texture, &painted, pixels.data(),
+                              box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+            shownSize_ = SDL_Point{};
+            return false;
+        }
+        shownSize_ = SDL_Point{box.w, box.h};
+        shownColours_ = colours;
+        shownCoverage_.resize(picture::lists * boxWords);
+        for (std::size_t list = 0; list < picture::lists; ++list) {
+            std::copy(coverage.rows[list], coverage.rows[list] + boxWords, shownRows(list));
+        }
+    }
+    const SDL_Rect shown{0, 0, box.w, box.h};
+    SDL_RenderCopy(renderer, texture, &shown, &box);
+    return true;
 }
 
 ExplosionParticleEffect NewExplosionParticleEffect(float x, float y) {
@@ -390,8 +623,7 @@ void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
         return;
     }
     // White on top of yellow on top of orange.
-    if (drawOnBurstCanvas(canvas, renderer,
-                          {&orangeParticles, &yellowParticles, &whiteParticles})) {
+    if (canvas.Draw(renderer, {&orangeParticles, &yellowParticles, &whiteParticles})) {
         return;
     }
     drawSquares(renderer, orangeParticles, true);
