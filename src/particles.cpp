@@ -265,7 +265,7 @@ constexpr std::int32_t layoutSpread =
     std::max(explosionParticleEffectParticleWidth, explosionParticleEffectParticleHeight);
 constexpr std::int32_t roundingSlack = 2;
 
-// Squares spread wider than this, in layout pixels, are placed one by one (see placeSquares).
+// Squares spread wider than this, in layout pixels, are placed one by one (see cover).
 constexpr std::int64_t widestLookup = 4 * layoutSpread;
 
 constexpr std::size_t lists = 3;
@@ -276,9 +276,10 @@ constexpr Word allBits = ~Word{0};
 // Shared by every burst drawn, grown to the largest and kept, so that a steady frame allocates
 // nothing.
 struct Scratch {
+    std::vector<SDL_Point> corners;     // the live squares' layout corners, list after list
     std::vector<std::int32_t> columns;  // the pixel column of each layout column, from the first
     std::vector<std::int32_t> rows;     // the pixel row of each layout row, from the first
-    std::vector<SDL_Rect> squares;      // the live squares' pixels, list after list
+    std::vector<SDL_Rect> squares;      // the live squares' pixels, when each is placed alone
     std::vector<Word> coverage;         // a mask per list, rows of words
     std::vector<std::uint32_t> pixels;  // the picture, row after row
 };
@@ -287,98 +288,6 @@ Scratch scratch;
 std::uint32_t opaqueColour(const Particle& particle) {
     return 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
            (std::uint32_t{particle.green} << 8U) | particle.blue;
-}
-
-// The live squares of the lists in screen pixels, held in the scratch's `squares`.
-struct Squares {
-    std::array<std::size_t, lists + 1> first{};  // list i's squares are [first[i], first[i + 1])
-    // Around them all: empty when no square covers a pixel.
-    std::int64_t left = INT64_MAX;
-    std::int64_t top = INT64_MAX;
-    std::int64_t right = INT64_MIN;
-    std::int64_t bottom = INT64_MIN;
-    std::int32_t height = 0;  // of the last square
-    bool oneHeight = true;    // every square's
-
-    void Add(const SDL_Rect& square) {
-        left = std::min<std::int64_t>(left, square.x);
-        top = std::min<std::int64_t>(top, square.y);
-        right = std::max<std::int64_t>(right, std::int64_t{square.x} + square.w);
-        bottom = std::max<std::int64_t>(bottom, std::int64_t{square.y} + square.h);
-        oneHeight = oneHeight && (height == 0 || square.h == height);
-        height = square.h;
-        scratch.squares.push_back(square);
-    }
-};
-
-// Places every live square as Particle::Draw does and returns their pixels. A burst's squares
-// spread over a hundred or so layout columns and rows, and a square's pixel column depends on its
-// layout column and width alone, its row on its layout row and height: so the viewport is asked
-// once for each column and row, not once for each of thousands of squares. Squares of different
-// sizes, or spread wider than a burst can fly, are asked for one by one.
-Squares placeSquares(const std::array<std::vector<Particle>*, lists>& particleLists) {
-    std::int64_t minX = INT64_MAX;
-    std::int64_t minY = INT64_MAX;
-    std::int64_t maxX = INT64_MIN;
-    std::int64_t maxY = INT64_MIN;
-    SDL_Point size{-1, -1};
-    bool oneSize = true;
-    for (std::vector<Particle>* particles : particleLists) {
-        for (Particle& particle : *particles) {
-            if (!particle.alive) {
-                continue;
-            }
-            SDL_Rect& corner = particle.rectangle;
-            corner.x = static_cast<std::int32_t>(particle.currentX);
-            corner.y = static_cast<std::int32_t>(particle.currentY);
-            minX = std::min<std::int64_t>(minX, corner.x);
-            maxX = std::max<std::int64_t>(maxX, corner.x);
-            minY = std::min<std::int64_t>(minY, corner.y);
-            maxY = std::max<std::int64_t>(maxY, corner.y);
-            oneSize = oneSize && (size.x < 0 || (corner.w == size.x && corner.h == size.y));
-            size = SDL_Point{corner.w, corner.h};
-        }
-    }
-    const Viewport& view = applicationViewport;
-    const bool lookup =
-        size.x >= 0 && oneSize && maxX - minX < widestLookup && maxY - minY < widestLookup;
-    SDL_Point pixels{0, 0};
-    if (lookup) {
-        const auto count = static_cast<std::size_t>(std::max(maxX - minX, maxY - minY) + 1);
-        scratch.columns.resize(count);
-        scratch.rows.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto step = static_cast<std::int32_t>(i);
-            const SDL_Rect at =
-                view.ToScreen(SDL_Rect{static_cast<std::int32_t>(minX) + step,
-                                       static_cast<std::int32_t>(minY) + step, size.x, size.y});
-            scratch.columns[i] = at.x;
-            scratch.rows[i] = at.y;
-            pixels = SDL_Point{at.w, at.h};
-        }
-    }
-
-    Squares squares;
-    scratch.squares.clear();
-    for (std::size_t list = 0; list < lists; ++list) {
-        squares.first[list] = scratch.squares.size();
-        for (const Particle& particle : *particleLists[list]) {
-            if (!particle.alive) {
-                continue;
-            }
-            const SDL_Rect& corner = particle.rectangle;
-            const SDL_Rect square =
-                lookup ? SDL_Rect{scratch.columns[static_cast<std::size_t>(corner.x - minX)],
-                                  scratch.rows[static_cast<std::size_t>(corner.y - minY)], pixels.x,
-                                  pixels.y}
-                       : view.ToScreen(corner);
-            if (square.w > 0 && square.h > 0) {
-                squares.Add(square);
-            }
-        }
-    }
-    squares.first[lists] = scratch.squares.size();
-    return squares;
 }
 
 // Sets the bits [from, to) of a row of words; from < to.
@@ -398,16 +307,16 @@ void coverRun(Word* row, std::int32_t from, std::int32_t to) {
 
 // Each row takes in the runs of the `height - 1` rows above it, so squares marked on their top
 // row cover all their rows: a few passes over the mask, however tall the squares.
-void extendDown(Word* mask, std::int32_t rows, std::int32_t words, std::int32_t height) {
+void extendDown(Word* mask, std::int32_t rows, std::int32_t stride, std::int32_t height) {
     // Each row holds the runs of the rows up to `held - 1` above it.
     std::int32_t held = 1;
     while (held < height) {
         const std::int32_t step = std::min(held, height - held);
         // From the bottom up, so every row reads a row above it not yet extended in this pass.
         for (std::int32_t row = rows - 1; row >= step; --row) {
-            Word* to = mask + static_cast<std::ptrdiff_t>(row) * words;
-            const Word* from = to - static_cast<std::ptrdiff_t>(step) * words;
-            for (std::int32_t word = 0; word < words; ++word) {
+            Word* to = mask + static_cast<std::ptrdiff_t>(row) * stride;
+            const Word* from = to - static_cast<std::ptrdiff_t>(step) * stride;
+            for (std::int32_t word = 0; word < stride; ++word) {
                 to[word] |= from[word];
             }
         }
@@ -415,42 +324,257 @@ void extendDown(Word* mask, std::int32_t rows, std::int32_t words, std::int32_t 
     }
 }
 
-// Which pixels of `box` each list's squares cover: `words` words a row, the box's rows from its
-// top, bottom list first.
+// Which pixels of a box each list's squares cover, bottom list first: the box's rows from its
+// top, `stride` words apart, of which the first `words` hold its pixels and the rest are 0.
 struct Coverage {
+    SDL_Rect box{};  // empty when the squares cover no pixel of the picture
     std::int32_t words = 0;
+    std::int32_t stride = 0;
     std::array<const Word*, lists> rows{};
 };
 
-// Squares of one height are marked on their top row only and extended down afterwards, so a
-// top row may lie up to a square's height above the box.
-Coverage cover(const Squares& squares, const SDL_Rect& box) {
-    Coverage coverage;
-    const std::int32_t words = (box.w + wordBits - 1) / wordBits;
-    const std::int32_t above = squares.oneHeight ? squares.height - 1 : 0;
-    const std::int32_t maskTop = box.y - above;
-    const std::int32_t rows = box.h + above;
-    const std::size_t maskWords = static_cast<std::size_t>(rows) * words;
-    scratch.coverage.assign(lists * maskWords, 0);
+// A mask for each list over the pixels of `box`, in the scratch's `coverage`. Squares that are
+// all `height` pixels tall are marked on their top row only and extended down at the end, so a
+// top row may lie up to a square's height above the box; squares of different heights (a
+// `height` of 0) are marked on every row. Each row has a spare word, so that a square that lies
+// wholly inside the box is marked in two words without asking which.
+class Masks {
+public:
+    Masks(const SDL_Rect& box, std::int32_t height)
+        : box_(box),
+          height_(height),
+          words_((box.w + wordBits - 1) / wordBits),
+          stride_(words_ + 1),
+          maskTop_(box.y - std::max(height - 1, 0)),
+          rows_(box.y + box.h - maskTop_),
+          maskWords_(static_cast<std::size_t>(rows_) * stride_) {
+        scratch.coverage.assign(lists * maskWords_, 0);
+    }
+
+    void Mark(std::size_t list, const SDL_Rect& square) {
+        const std::int32_t from = std::max(square.x, box_.x) - box_.x;
+        const std::int32_t to = std::min(square.x + square.w, box_.x + box_.w) - box_.x;
+        const std::int32_t end =
+            std::min(height_ > 0 ? square.y + 1 : square.y + square.h, box_.y + box_.h);
+        Word* mask = scratch.coverage.data() + list * maskWords_;
+        for (std::int32_t y = std::max(square.y, maskTop_); from < to && y < end; ++y) {
+            coverRun(mask + static_cast<std::ptrdiff_t>(y - maskTop_) * stride_, from, to);
+        }
+    }
+
+    // A square `run` marks, as the bits of a square at the left of a word: no wider than a word.
+    static Word Run(std::int32_t width) {
+        return width >= wordBits ? allBits : (Word{1} << width) - 1;
+    }
+
+    // Marks a square of `height` rows and of the width `run` was made for, at (x, y) in pixels.
+    void MarkSquare(std::size_t list, std::int32_t x, std::int32_t y, std::int32_t width,
+                    Word run) {
+        if (x < box_.x || x + width > box_.x + box_.w) {
+            Mark(list, SDL_Rect{x, y, width, height_});
+            return;
+        }
+        if (y < maskTop_ || y >= box_.y + box_.h) {
+            return;
+        }
+        const std::int32_t column = x - box_.x;
+        const std::int32_t bit = column % wordBits;
+        Word* word = scratch.coverage.data() + list * maskWords_ +
+                     static_cast<std::ptrdiff_t>(y - maskTop_) * stride_ + column / wordBits;
+        word[0] |= run << bit;
+        word[1] |= (run >> 1U) >> (wordBits - 1 - bit);  // what spills into the next word
+    }
+
+    Coverage Finish() const {
+        Coverage coverage{box_, words_, stride_, {}};
+        for (std::size_t list = 0; list < lists; ++list) {
+            Word* mask = scratch.coverage.data() + list * maskWords_;
+            if (height_ > 1) {
+                extendDown(mask, rows_, stride_, height_);
+            }
+            coverage.rows[list] = mask + static_cast<std::ptrdiff_t>(box_.y - maskTop_) * stride_;
+        }
+        return coverage;
+    }
+
+private:
+    SDL_Rect box_;
+    std::int32_t height_;
+    std::int32_t words_;
+    std::int32_t stride_;
+    std::int32_t maskTop_;
+    std::int32_t rows_;
+    std::size_t maskWords_;
+};
+
+// The smallest box around [left, right) x [top, bottom) and the picture's `area`; empty when
+// they do not meet. The squares that lie off the screen or under the bars' clip need no pixels.
+SDL_Rect onPicture(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                   const SDL_Rect& area) {
+    left = std::max<std::int64_t>(left, area.x);
+    top = std::max<std::int64_t>(top, area.y);
+    right = std::min<std::int64_t>(right, std::int64_t{area.x} + area.w);
+    bottom = std::min<std::int64_t>(bottom, std::int64_t{area.y} + area.h);
+    if (right <= left || bottom <= top) {
+        return SDL_Rect{};
+    }
+    return SDL_Rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                    static_cast<std::int32_t>(right - left),
+                    static_cast<std::int32_t>(bottom - top)};
+}
+
+// Where the live squares stand in the layout, in the scratch's `corners`; every live square's
+// rectangle is left there, as Particle::Draw leaves it.
+struct Corners {
+    std::array<std::size_t, lists + 1> first{};  // list i's are [first[i], first[i + 1])
+    std::int64_t minX = INT64_MAX;
+    std::int64_t minY = INT64_MAX;
+    std::int64_t maxX = INT64_MIN;
+    std::int64_t maxY = INT64_MIN;
+    SDL_Point size{-1, -1};  // of the last live square
+    bool oneSize = true;     // every live square's
+};
+
+Corners placeCorners(const std::array<std::vector<Particle>*, lists>& particleLists) {
+    Corners corners;
+    std::size_t count = 0;
+    for (const std::vector<Particle>* particles : particleLists) {
+        count += particles->size();
+    }
+    scratch.corners.resize(count);
+    SDL_Point* next = scratch.corners.data();
     for (std::size_t list = 0; list < lists; ++list) {
-        Word* mask = scratch.coverage.data() + list * maskWords;
-        for (std::size_t i = squares.first[list]; i < squares.first[list + 1]; ++i) {
-            const SDL_Rect& square = scratch.squares[i];
-            const std::int32_t from = std::max(square.x, box.x) - box.x;
-            const std::int32_t to = std::min(square.x + square.w, box.x + box.w) - box.x;
-            const std::int32_t end =
-                std::min(squares.oneHeight ? square.y + 1 : square.y + square.h, box.y + box.h);
-            for (std::int32_t y = std::max(square.y, maskTop); from < to && y < end; ++y) {
-                coverRun(mask + static_cast<std::ptrdiff_t>(y - maskTop) * words, from, to);
+        corners.first[list] = static_cast<std::size_t>(next - scratch.corners.data());
+        for (Particle& particle : *particleLists[list]) {
+            if (!particle.alive) {
+                continue;
+            }
+            SDL_Rect& corner = particle.rectangle;
+            corner.x = static_cast<std::int32_t>(particle.currentX);
+            corner.y = static_cast<std::int32_t>(particle.currentY);
+            *next++ = SDL_Point{corner.x, corner.y};
+            corners.minX = std::min<std::int64_t>(corners.minX, corner.x);
+            corners.maxX = std::max<std::int64_t>(corners.maxX, corner.x);
+            corners.minY = std::min<std::int64_t>(corners.minY, corner.y);
+            corners.maxY = std::max<std::int64_t>(corners.maxY, corner.y);
+            corners.oneSize =
+                corners.oneSize &&
+                (corners.size.x < 0 || (corner.w == corners.size.x && corner.h == corners.size.y));
+            corners.size = SDL_Point{corner.w, corner.h};
+        }
+    }
+    corners.first[lists] = static_cast<std::size_t>(next - scratch.corners.data());
+    return corners;
+}
+
+// A burst's squares are of one size and spread over a hundred or so layout columns and rows, and
+// a square's pixel column depends on its layout column and width alone, its row on its layout row
+// and height: so the viewport is asked once for each column and row, not once for each of
+// thousands of squares.
+Coverage coverByColumnsAndRows(const Corners& corners, const SDL_Rect& area) {
+    const auto count = static_cast<std::size_t>(
+        std::max(corners.maxX - corners.minX, corners.maxY - corners.minY) + 1);
+    scratch.columns.resize(count);
+    scratch.rows.resize(count);
+    SDL_Point size{0, 0};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto step = static_cast<std::int32_t>(i);
+        const SDL_Rect at = applicationViewport.ToScreen(SDL_Rect{
+            static_cast<std::int32_t>(corners.minX) + step,
+            static_cast<std::int32_t>(corners.minY) + step, corners.size.x, corners.size.y});
+        scratch.columns[i] = at.x;
+        scratch.rows[i] = at.y;
+        size = SDL_Point{at.w, at.h};
+    }
+    if (size.x <= 0 || size.y <= 0) {
+        return Coverage{};
+    }
+    const auto columns = static_cast<std::ptrdiff_t>(corners.maxX - corners.minX + 1);
+    const auto rows = static_cast<std::ptrdiff_t>(corners.maxY - corners.minY + 1);
+    const auto [left, right] =
+        std::minmax_element(scratch.columns.begin(), scratch.columns.begin() + columns);
+    const auto [top, bottom] =
+        std::minmax_element(scratch.rows.begin(), scratch.rows.begin() + rows);
+    const SDL_Rect box =
+        onPicture(*left, *top, std::int64_t{*right} + size.x, std::int64_t{*bottom} + size.y, area);
+    if (box.w == 0) {
+        return Coverage{};
+    }
+    Masks masks(box, size.y);
+    const Word run = Masks::Run(size.x);
+    for (std::size_t list = 0; list < lists; ++list) {
+        for (std::size_t i = corners.first[list]; i < corners.first[list + 1]; ++i) {
+            const SDL_Point corner = scratch.corners[i];
+            const std::int32_t x =
+                scratch.columns[static_cast<std::size_t>(corner.x - corners.minX)];
+            const std::int32_t y = scratch.rows[static_cast<std::size_t>(corner.y - corners.minY)];
+            if (size.x <= wordBits) {
+                masks.MarkSquare(list, x, y, size.x, run);
+            } else {
+                masks.Mark(list, SDL_Rect{x, y, size.x, size.y});
             }
         }
-        if (squares.oneHeight) {
-            extendDown(mask, rows, words, squares.height);
-        }
-        coverage.rows[list] = mask + static_cast<std::ptrdiff_t>(above) * words;
     }
-    coverage.words = words;
-    return coverage;
+    return masks.Finish();
+}
+
+// Squares of different sizes, or one thrown far from the rest, each asked for on its own.
+Coverage coverOneByOne(const std::array<std::vector<Particle>*, lists>& particleLists,
+                       const SDL_Rect& area) {
+    scratch.squares.clear();
+    std::array<std::size_t, lists + 1> first{};
+    std::int64_t left = INT64_MAX;
+    std::int64_t top = INT64_MAX;
+    std::int64_t right = INT64_MIN;
+    std::int64_t bottom = INT64_MIN;
+    std::int32_t height = -1;
+    bool oneHeight = true;
+    for (std::size_t list = 0; list < lists; ++list) {
+        first[list] = scratch.squares.size();
+        for (const Particle& particle : *particleLists[list]) {
+            if (!particle.alive) {
+                continue;
+            }
+            const SDL_Rect square = applicationViewport.ToScreen(particle.rectangle);
+            if (square.w <= 0 || square.h <= 0) {
+                continue;
+            }
+            scratch.squares.push_back(square);
+            left = std::min<std::int64_t>(left, square.x);
+            top = std::min<std::int64_t>(top, square.y);
+            right = std::max<std::int64_t>(right, std::int64_t{square.x} + square.w);
+            bottom = std::max<std::int64_t>(bottom, std::int64_t{square.y} + square.h);
+            oneHeight = oneHeight && (height < 0 || square.h == height);
+            height = square.h;
+        }
+    }
+    first[lists] = scratch.squares.size();
+    const SDL_Rect box = onPicture(left, top, right, bottom, area);
+    if (box.w == 0) {
+        return Coverage{};
+    }
+    Masks masks(box, oneHeight ? height : 0);
+    for (std::size_t list = 0; list < lists; ++list) {
+        for (std::size_t i = first[list]; i < first[list + 1]; ++i) {
+            masks.Mark(list, scratch.squares[i]);
+        }
+    }
+    return masks.Finish();
+}
+
+// Places every live square as Particle::Draw does and marks which pixels of the picture each
+// list covers.
+Coverage cover(const std::array<std::vector<Particle>*, lists>& particleLists) {
+    const Corners corners = placeCorners(particleLists);
+    if (corners.size.x < 0) {
+        return Coverage{};  // nothing alive
+    }
+    const SDL_Rect area = applicationViewport.Area();
+    if (corners.oneSize && corners.maxX - corners.minX < widestLookup &&
+        corners.maxY - corners.minY < widestLookup) {
+        return coverByColumnsAndRows(corners, area);
+    }
+    return coverOneByOne(particleLists, area);
 }
 
 // The picture of `box`, row after row: each pixel in the colour of the top-most list that covers
@@ -461,7 +585,7 @@ void compose(const Coverage& coverage, const SDL_Rect& box,
     const std::array<std::uint32_t, 8> topmost{0U,         colours[0], colours[1], colours[1],
                                                colours[2], colours[2], colours[2], colours[2]};
     for (std::int32_t row = 0; row < box.h; ++row) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * coverage.words;
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * coverage.stride;
         std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(row) * box.w;
         for (std::int32_t word = 0; word < coverage.words; ++word) {
             const Word bottom = coverage.rows[0][at + word];
@@ -533,22 +657,11 @@ SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
 }
 
 bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists) {
-    const picture::Squares squares = picture::placeSquares(lists);
-    // Only what lands on the picture: the rest is off the screen or under the bars' clip.
-    const SDL_Rect area = applicationViewport.Area();
-    const std::int64_t left = std::max<std::int64_t>(squares.left, area.x);
-    const std::int64_t top = std::max<std::int64_t>(squares.top, area.y);
-    const std::int64_t right = std::min<std::int64_t>(squares.right, std::int64_t{area.x} + area.w);
-    const std::int64_t bottom =
-        std::min<std::int64_t>(squares.bottom, std::int64_t{area.y} + area.h);
-    if (right <= left || bottom <= top) {
+    const picture::Coverage coverage = picture::cover(lists);
+    const SDL_Rect& box = coverage.box;
+    if (box.w == 0) {
         return true;  // nothing alive on the picture
     }
-    const SDL_Rect box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                       static_cast<std::int32_t>(right - left),
-                       static_cast<std::int32_t>(bottom - top)};
-    const picture::Coverage coverage = picture::cover(squares, box);
-
     SDL_Texture* texture = textureFor(renderer, box.w, box.h);
     if (texture == nullptr) {
         return false;
@@ -561,7 +674,7 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
             colours[list] = picture::opaqueColour(lists[list]->front());
         }
     }
-    const std::size_t boxWords = static_cast<std::size_t>(box.h) * coverage.words;
+    const std::size_t boxWords = static_cast<std::size_t>(box.h) * coverage.stride;
     const auto shownRows = [&](std::size_t list) {
         return shownCoverage_.begin() + static_cast<std::ptrdiff_t>(list * boxWords);
     };
