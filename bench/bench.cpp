@@ -140,15 +140,15 @@ void levelTwentyScene(int live, int inert) {
     frameAt(clockNow);
 }
 
-// Takes the inert bursts out of the wave or puts them back, without allocating (the list keeps
-// its capacity).
-void showInertBursts(bool shown) {
+// Takes a group of destroyed asteroids that ends the wave's list out of it, or puts it back,
+// without allocating (the list keeps its capacity).
+void showAtEnd(const std::vector<std::shared_ptr<Asteroid>>& group, bool shown) {
     auto& asteroids = currentGame->asteroids;
-    const bool present = !inertAsteroids.empty() && asteroids.back() == inertAsteroids.back();
+    const bool present = !group.empty() && asteroids.back() == group.back();
     if (shown && !present) {
-        asteroids.insert(asteroids.end(), inertAsteroids.begin(), inertAsteroids.end());
+        asteroids.insert(asteroids.end(), group.begin(), group.end());
     } else if (!shown && present) {
-        asteroids.resize(asteroids.size() - inertAsteroids.size());
+        asteroids.resize(asteroids.size() - group.size());
     }
 }
 
@@ -431,20 +431,35 @@ std::vector<Scene> sceneTable() {
         scene("update: level 20, 3 live explosions", Measure::update, levelTwenty(3, 0),
               steadyUpdate, steady),
     };
-    // The inert bursts priced directly: the busy scene with them, in turns with itself without.
-    Scene inert = scene(
-        "frame: level 20, + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
-        [] {
-            showInertBursts(true);
+    // Bursts priced directly: a scene with them, in turns with itself without them. The live
+    // ones (built without inert ones, so that they end the list) still and moving.
+    const auto priced = [](const char* label, std::function<void()> build,
+                           const std::vector<std::shared_ptr<Asteroid>>& group, void (*frame)(),
+                           std::function<void()> prepare) {
+        Scene made = scene(
+            label, Measure::frame, std::move(build),
+            [&group, frame] {
+                showAtEnd(group, true);
+                frame();
+            },
+            Goal{0.0, 0.0, true}, std::move(prepare));
+        made.baseline = [&group] {
+            showAtEnd(group, false);
             steadyFrame();
-        },
-        steady);
-    inert.baseline = [] {
-        showInertBursts(false);
-        steadyFrame();
+        };
+        made.baselineLabel = "the same without them";
+        return made;
     };
-    inert.baselineLabel = "the same without them";
-    scenes.insert(scenes.begin() + 8, std::move(inert));
+    const std::vector<Scene> pricedBursts{
+        priced("frame: level 20, + 3 live explosions", levelTwenty(3, 0), liveAsteroids,
+               steadyFrame, {}),
+        priced(
+            "frame: level 20, + 3 moving explosions", [] { movingBurstsScene(3, 0); },
+            liveAsteroids, movingBurstsFrame, putBurstsBack),
+        priced("frame: level 20, + 20 inert explosions", levelTwenty(3, 20), inertAsteroids,
+               steadyFrame, {}),
+    };
+    scenes.insert(scenes.begin() + 8, pricedBursts.begin(), pricedBursts.end());
 
     const auto calibration = [](const char* label, void (*draw)(), Unit unit) {
         Scene made =
@@ -719,27 +734,35 @@ const Result* resultOf(const char* label) {
 }
 
 // What the three live bursts add to the busy frame, in bare frames: the busy scene's ratio less
-// that of the same wave without bursts. Its range sets each scene's quartiles against the
-// other's, the widest the difference of the middle halves can be.
+// that of the same wave without bursts, with a range that sets each scene's quartiles against
+// the other's. Two ratios taken minutes apart move with the machine's load; the bursts priced
+// directly against the same frame without them, in the same pairs, move far less, and are given
+// in bare frames too (their ratio less one, times the ratio of the wave without bursts).
 void printBurstShare(std::FILE* out) {
     const Result* without = resultOf("frame: level 20, no explosions");
     if (without == nullptr) {
         return;
     }
-    std::fprintf(out,
-                 "\nWhat the 3 live bursts add to the busy level-20 frame (its ratio less "
-                 "that of level 20 without bursts):\n");
-    const std::pair<const char*, const char*> busyScenes[] = {
-        {"still", "frame: level 20, 3 live + 20 inert explosions"},
-        {"moving", "frame: level 20, 3 moving + 20 inert explosions"}};
-    for (const auto& [name, label] : busyScenes) {
-        const Result* busy = resultOf(label);
-        if (busy == nullptr) {
-            continue;
+    std::fprintf(out, "\nWhat the 3 live bursts add to the busy level-20 frame, in bare frames:\n");
+    const char* const names[][3] = {{"still", "frame: level 20, 3 live + 20 inert explosions",
+                                     "frame: level 20, + 3 live explosions"},
+                                    {"moving", "frame: level 20, 3 moving + 20 inert explosions",
+                                     "frame: level 20, + 3 moving explosions"}};
+    for (const auto& [name, busyLabel, pricedLabel] : names) {
+        if (const Result* busy = resultOf(busyLabel)) {
+            std::fprintf(out,
+                         "  %-6s its ratio less level 20's without bursts %+.3f (%+.3f to %+.3f)\n",
+                         name, busy->ratio() - without->ratio(),
+                         busy->lowerQuartile() - without->upperQuartile(),
+                         busy->upperQuartile() - without->lowerQuartile());
         }
-        std::fprintf(out, "  %-6s %+.3f (%+.3f to %+.3f)\n", name, busy->ratio() - without->ratio(),
-                     busy->lowerQuartile() - without->upperQuartile(),
-                     busy->upperQuartile() - without->lowerQuartile());
+        if (const Result* priced = resultOf(pricedLabel)) {
+            const double scale = without->ratio();
+            std::fprintf(
+                out, "  %-6s priced against the same frame without them %+.3f (%+.3f to %+.3f)\n",
+                name, (priced->ratio() - 1.0) * scale, (priced->lowerQuartile() - 1.0) * scale,
+                (priced->upperQuartile() - 1.0) * scale);
+        }
     }
 }
 
