@@ -562,13 +562,9 @@ Coverage coverOneByOne(const std::array<std::vector<Particle>*, lists>& particle
     return masks.Finish();
 }
 
-// Places every live square as Particle::Draw does and marks which pixels of the picture each
-// list covers.
-Coverage cover(const std::array<std::vector<Particle>*, lists>& particleLists) {
-    const Corners corners = placeCorners(particleLists);
-    if (corners.size.x < 0) {
-        return Coverage{};  // nothing alive
-    }
+// Which pixels of the picture each list's live squares cover, from their corners.
+Coverage cover(const std::array<std::vector<Particle>*, lists>& particleLists,
+               const Corners& corners) {
     const SDL_Rect area = applicationViewport.Area();
     if (corners.oneSize && corners.maxX - corners.minX < widestLookup &&
         corners.maxY - corners.minY < widestLookup) {
@@ -651,13 +647,40 @@ SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
         SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
     }
-    shownSize_ = SDL_Point{};
-    shownCoverage_.clear();
+    shown_.box = SDL_Rect{};
     return texture_.get();
 }
 
 bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists) {
-    const picture::Coverage coverage = picture::cover(lists);
+    const picture::Corners corners = picture::placeCorners(lists);
+    if (corners.size.x < 0) {
+        return true;  // nothing alive
+    }
+    std::array<std::uint32_t, picture::lists> colours{};
+    for (std::size_t list = 0; list < picture::lists; ++list) {
+        if (!lists[list]->empty()) {
+            colours[list] = picture::opaqueColour(lists[list]->front());
+        }
+    }
+    const Viewport& view = applicationViewport;
+    const auto cornersEnd =
+        picture::scratch.corners.begin() + static_cast<std::ptrdiff_t>(corners.first.back());
+    // Painted and uploaded only when some square moved: a burst frozen on the game-over screen,
+    // or drawn again before its next update, costs one copy.
+    if (texture_ && renderer == renderer_ && shown_.box.w > 0 && corners.oneSize &&
+        shown_.scale == view.scale && shown_.offset.x == view.offsetX &&
+        shown_.offset.y == view.offsetY && shown_.colours == colours &&
+        shown_.square.x == corners.size.x && shown_.square.y == corners.size.y &&
+        shown_.first == corners.first &&
+        std::equal(picture::scratch.corners.begin(), cornersEnd, shown_.corners.begin(),
+                   shown_.corners.end(),
+                   [](SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; })) {
+        const SDL_Rect picture{0, 0, shown_.box.w, shown_.box.h};
+        SDL_RenderCopy(renderer, texture_.get(), &picture, &shown_.box);
+        return true;
+    }
+
+    const picture::Coverage coverage = picture::cover(lists, corners);
     const SDL_Rect& box = coverage.box;
     if (box.w == 0) {
         return true;  // nothing alive on the picture
@@ -666,42 +689,23 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
     if (texture == nullptr) {
         return false;
     }
-    // Painted and uploaded only when some pixel changed: a burst frozen on the game-over screen,
-    // or drawn again before its next update, costs one copy.
-    std::array<std::uint32_t, picture::lists> colours{};
-    for (std::size_t list = 0; list < picture::lists; ++list) {
-        if (!lists[list]->empty()) {
-            colours[list] = picture::opaqueColour(lists[list]->front());
-        }
+    std::vector<std::uint32_t>& pixels = picture::scratch.pixels;
+    pixels.resize(static_cast<std::size_t>(box.w) * box.h);
+    picture::compose(coverage, box, colours, pixels.data());
+    const SDL_Rect picture{0, 0, box.w, box.h};
+    if (SDL_UpdateTexture(texture, &picture, pixels.data(),
+                          box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+        shown_.box = SDL_Rect{};
+        return false;
     }
-    const std::size_t boxWords = static_cast<std::size_t>(box.h) * coverage.stride;
-    const auto shownRows = [&](std::size_t list) {
-        return shownCoverage_.begin() + static_cast<std::ptrdiff_t>(list * boxWords);
-    };
-    bool same = shownSize_.x == box.w && shownSize_.y == box.h && shownColours_ == colours &&
-                shownCoverage_.size() == picture::lists * boxWords;
-    for (std::size_t list = 0; same && list < picture::lists; ++list) {
-        same = std::equal(coverage.rows[list], coverage.rows[list] + boxWords, shownRows(list));
-    }
-    if (!same) {
-        std::vector<std::uint32_t>& pixels = picture::scratch.pixels;
-        pixels.resize(static_cast<std::size_t>(box.w) * box.h);
-        picture::compose(coverage, box, colours, pixels.data());
-        const SDL_Rect painted{0, 0, box.w, box.h};
-        if (SDL_UpdateTexture(texture, &painted, pixels.data(),
-                              box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
-            shownSize_ = SDL_Point{};
-            return false;
-        }
-        shownSize_ = SDL_Point{box.w, box.h};
-        shownColours_ = colours;
-        shownCoverage_.resize(picture::lists * boxWords);
-        for (std::size_t list = 0; list < picture::lists; ++list) {
-            std::copy(coverage.rows[list], coverage.rows[list] + boxWords, shownRows(list));
-        }
-    }
-    const SDL_Rect shown{0, 0, box.w, box.h};
-    SDL_RenderCopy(renderer, texture, &shown, &box);
+    shown_.box = box;
+    shown_.scale = view.scale;
+    shown_.offset = SDL_Point{view.offsetX, view.offsetY};
+    shown_.colours = colours;
+    shown_.square = corners.size;
+    shown_.first = corners.first;
+    shown_.corners.assign(picture::scratch.corners.begin(), cornersEnd);
+    SDL_RenderCopy(renderer, texture, &picture, &box);
     return true;
 }
 

@@ -92,9 +92,9 @@ constexpr std::int64_t explosionParticleEffectOrangeParticleMaxVelocity = 16;
 // A live burst's picture in screen pixels, in a texture of its own, so that thousands of squares
 // reach the screen in one copy. It is made for the renderer and the scale the burst is drawn with,
 // and made again when drawn for another; like every texture of the game it is let go before its
-// renderer is destroyed. It remembers which pixels each colour covered, so a frame in which no
-// square moved repaints and uploads nothing. One owner, so move-only: the burst that owns it takes
-// it along when it moves, and nothing can be copied that would have to make a texture of its own.
+// renderer is destroyed. It remembers what it was painted from, so a frame in which no square
+// moved paints and uploads nothing. One owner, so move-only: the burst that owns it takes it along
+// when it moves, and nothing can be copied that would have to make a texture of its own.
 class BurstCanvas {
 public:
     BurstCanvas() = default;
@@ -114,16 +114,24 @@ private:
     // null when it cannot be made.
     SDL_Texture* textureFor(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);
 
+    // What the texture shows and what it was painted from: the same squares in the same colours
+    // under the same viewport make the same picture in the same place.
+    struct Painted {
+        SDL_Rect box{};  // where it went on the screen; empty while the texture shows nothing
+        double scale = 0.0;
+        SDL_Point offset{};
+        std::array<std::uint32_t, 3> colours{};
+        SDL_Point square{};                  // the layout size of every square
+        std::array<std::size_t, 4> first{};  // list i's corners are [first[i], first[i + 1])
+        std::vector<SDL_Point> corners;      // in the layout, list after list
+    };
+
     SDL_Renderer* renderer_ = nullptr;
     double scale_ = 0.0;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     TexturePtr texture_;
-    // What the texture shows, from its top-left corner: the picture's size in pixels, the colour
-    // of each list and a bit for each pixel a list covers, row after row.
-    SDL_Point shownSize_{};
-    std::array<std::uint32_t, 3> shownColours_{};
-    std::vector<std::uint64_t> shownCoverage_;
+    Painted shown_;
 };
 
 // The one-shot burst of a destroyed asteroid. Its particles never restart.

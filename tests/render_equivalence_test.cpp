@@ -119,19 +119,19 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
 
 // On other screens the squares are the screen's own pixels: smaller, or larger than the 256
 // pixels a burst once had to fit in. One burst is drawn on every screen in turn, frame after
-// frame, so its canvas follows each change of scale and of renderer. The largest screens are
-// looked at through their top-left 1024 x 1024 pixels, where the bursts are placed.
+// frame, so its canvas follows each change of renderer, of scale and of the bars alone. The
+// screens from 1920 x 1080 up are looked at through their top-left 1024 x 1024 pixels, where the
+// bursts are placed.
 TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectanglePerSquare) {
     struct Screen {
         int width;
         int height;
         bool corner;  // drawn through its top-left corner
     };
-    const Screen screens[] = {{1366, 768, false},
-                              {2560, 1600, false},  // bars above and below
-                              {3840, 2160, true},
-                              {5120, 2880, true},
-                              {7680, 4320, true}};
+    const Screen screens[] = {
+        {1366, 768, false}, {2560, 1600, false},  // bars above and below
+        {1920, 1080, true}, {1920, 1200, true},   // the same scale, moved down by the bars
+        {3840, 2160, true}, {5120, 2880, true},  {7680, 4320, true}};
     SoftwareScreen laptop(1366, 768);
     SoftwareScreen tall(2560, 1600);
     SoftwareScreen corner(1024, 1024);
@@ -156,6 +156,8 @@ TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectangle
                 applicationRenderer = target.renderer();
                 if (size.corner) {
                     applicationViewport = ViewportFor(size.width, size.height);
+                    const SDL_Rect area = applicationViewport.Area();
+                    SDL_RenderSetClipRect(target.renderer(), &area);  // as on the whole screen
                 } else {
                     fitToScreen();  // and the bars' clip
                 }
@@ -175,19 +177,62 @@ TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectangle
     fitToScreen();
 }
 
-// The canvas is painted again when the colours change, even where no square moved.
-TEST_F(RenderEquivalenceTest, BurstRecolouredBetweenTwoFramesShowsItsNewColours) {
-    ExplosionParticleEffect burst = NewExplosionParticleEffect(900.0f, 500.0f);
-    burst.Update(80.0f);
-    burst.Draw(screen().renderer());
-    for (Particle& particle : burst.yellowParticles) {
-        particle.blue = 115;
+// A burst changed where it stands between two frames, no square having moved, shows the change.
+TEST_F(RenderEquivalenceTest, BurstChangedInPlaceBetweenTwoFramesShowsTheChange) {
+    struct Case {
+        const char* name;
+        void (*change)(ExplosionParticleEffect&);
+    };
+    const Case cases[] = {
+        {"a colour changed",
+         [](ExplosionParticleEffect& burst) {
+             for (Particle& particle : burst.yellowParticles) {
+                 particle.blue = 115;
+             }
+         }},
+        {"a square grown",
+         [](ExplosionParticleEffect& burst) {
+             burst.orangeParticles[5].rectangle.w = 20;
+             burst.orangeParticles[5].rectangle.h = 20;
+         }},
+        {"every square grown",
+         [](ExplosionParticleEffect& burst) {
+             for (auto* list :
+                  {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
+                 for (Particle& particle : *list) {
+                     particle.rectangle.w = 10;
+                     particle.rectangle.h = 10;
+                 }
+             }
+         }},
+        {"a yellow square replaced by a white one in its place",
+         [](ExplosionParticleEffect& burst) {
+             burst.yellowParticles.back().alive = false;
+             burst.whiteParticles.front().alive = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExplosionParticleEffect burst = NewExplosionParticleEffect(900.0f, 500.0f);
+        burst.Update(80.0f);
+        // The squares that change stand apart, where nothing covers them: the last yellow one,
+        // the first white one (dead until the change brings it out) on the same spot, and an
+        // orange one.
+        for (Particle* particle : {&burst.yellowParticles.back(), &burst.whiteParticles.front()}) {
+            particle->currentX = 700.0f;
+            particle->currentY = 440.0f;
+        }
+        burst.whiteParticles.front().alive = false;
+        burst.orangeParticles[5].currentX = 760.0f;
+        burst.orangeParticles[5].currentY = 440.0f;
+        burst.Draw(screen().renderer());
+        c.change(burst);
+        ExplosionParticleEffect plain = copyOfParticles(burst);
+        EXPECT_EQ(pixelsThatDiffer(
+                      screen(), [&] { burst.Draw(screen().renderer()); },
+                      [&] { drawBurstOneByOne(screen().renderer(), plain); }),
+                  0);
     }
-    ExplosionParticleEffect plain = copyOfParticles(burst);
-    EXPECT_EQ(pixelsThatDiffer(
-                  screen(), [&] { burst.Draw(screen().renderer()); },
-                  [&] { drawBurstOneByOne(screen().renderer(), plain); }),
-              0);
 }
 
 // Whatever the scale, a live burst reaches the screen in one copy of its canvas, never as
