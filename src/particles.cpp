@@ -285,9 +285,14 @@ struct Scratch {
 };
 Scratch scratch;
 
+// The canvas's pixels are ABGR8888: red in the lowest byte of each 32-bit pixel, which is the
+// byte order OpenGL keeps RGBA textures in, so an upload is a copy (a canvas of ARGB8888 pixels,
+// SDL's usual order, has every pixel's bytes reordered on the way and took three times as long).
+constexpr SDL_PixelFormatEnum canvasFormat = SDL_PIXELFORMAT_ABGR8888;
+
 std::uint32_t opaqueColour(const Particle& particle) {
-    return 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
-           (std::uint32_t{particle.green} << 8U) | particle.blue;
+    return 0xFF000000U | (std::uint32_t{particle.blue} << 16U) |
+           (std::uint32_t{particle.green} << 8U) | particle.red;
 }
 
 // Sets the bits [from, to) of a row of words; from < to.
@@ -573,29 +578,50 @@ Coverage cover(const std::array<std::vector<Particle>*, lists>& particleLists,
     return coverOneByOne(particleLists, area);
 }
 
+// Four pixels' masks for each four bits: all ones where the bit is set.
+constexpr std::array<std::array<std::uint32_t, 4>, 16> fourPixels = [] {
+    std::array<std::array<std::uint32_t, 4>, 16> masks{};
+    for (std::size_t bits = 0; bits < masks.size(); ++bits) {
+        for (std::size_t pixel = 0; pixel < 4; ++pixel) {
+            masks[bits][pixel] = ((bits >> pixel) & 1U) != 0 ? ~0U : 0U;
+        }
+    }
+    return masks;
+}();
+
 // The picture of `box`, row after row: each pixel in the colour of the top-most list that covers
-// it, transparent where none does.
+// it, transparent where none does. Each list's bits are first cut to where nothing above covers
+// them, so that every pixel takes at most one colour, four pixels to a step.
 void compose(const Coverage& coverage, const SDL_Rect& box,
              const std::array<std::uint32_t, lists>& colours, std::uint32_t* pixels) {
-    // Indexed by the bits of the bottom, middle and top lists, as 1, 2 and 4.
-    const std::array<std::uint32_t, 8> topmost{0U,         colours[0], colours[1], colours[1],
-                                               colours[2], colours[2], colours[2], colours[2]};
     for (std::int32_t row = 0; row < box.h; ++row) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * coverage.stride;
         std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(row) * box.w;
         for (std::int32_t word = 0; word < coverage.words; ++word) {
-            const Word bottom = coverage.rows[0][at + word];
-            const Word middle = coverage.rows[1][at + word];
             const Word top = coverage.rows[2][at + word];
+            const Word middle = coverage.rows[1][at + word] & ~top;
+            const Word bottom = coverage.rows[0][at + word] & ~top & ~middle;
             const std::int32_t count = std::min(wordBits, box.w - word * wordBits);
             std::uint32_t* run = out + static_cast<std::ptrdiff_t>(word) * wordBits;
             if ((bottom | middle | top) == 0) {
                 std::fill(run, run + count, 0U);
                 continue;
             }
-            for (std::int32_t bit = 0; bit < count; ++bit) {
-                run[bit] = topmost[((bottom >> bit) & 1U) | (((middle >> bit) & 1U) << 1U) |
-                                   (((top >> bit) & 1U) << 2U)];
+            std::int32_t bit = 0;
+            for (; bit + 4 <= count; bit += 4) {
+                const auto& onTop = fourPixels[(top >> bit) & 15U];
+                const auto& inMiddle = fourPixels[(middle >> bit) & 15U];
+                const auto& atBottom = fourPixels[(bottom >> bit) & 15U];
+                for (std::size_t pixel = 0; pixel < 4; ++pixel) {
+                    run[bit + static_cast<std::int32_t>(pixel)] = (colours[2] & onTop[pixel]) |
+                                                                  (colours[1] & inMiddle[pixel]) |
+                                                                  (colours[0] & atBottom[pixel]);
+                }
+            }
+            for (; bit < count; ++bit) {
+                run[bit] = (colours[2] & (0U - static_cast<std::uint32_t>((top >> bit) & 1U))) |
+                           (colours[1] & (0U - static_cast<std::uint32_t>((middle >> bit) & 1U))) |
+                           (colours[0] & (0U - static_cast<std::uint32_t>((bottom >> bit) & 1U)));
             }
         }
     }
@@ -641,7 +667,7 @@ SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
     width_ = std::max(width, lifelong);
     height_ = std::max(height, lifelong);
     texture_.reset();
-    texture_ = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+    texture_ = adoptTexture(SDL_CreateTexture(renderer, picture::canvasFormat,
                                               SDL_TEXTUREACCESS_STREAMING, width_, height_));
     if (texture_) {
         SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
