@@ -1026,6 +1026,27 @@ void compareOnThisRenderer(std::FILE* out) {
             }
         },
         drawLabelsPlainly);
+    // The busy scene's three live bursts, each on its canvas and each square filled on its own.
+    levelTwentyScene(3, 0);
+    const Difference bursts = compareDrawings(
+        [] {
+            for (const auto& asteroid : liveAsteroids) {
+                asteroid->explosion->Draw(applicationRenderer);
+            }
+        },
+        [] {
+            for (const auto& asteroid : liveAsteroids) {
+                ExplosionParticleEffect& burst = *asteroid->explosion;
+                for (auto* list :
+                     {&burst.orangeParticles, &burst.yellowParticles, &burst.whiteParticles}) {
+                    for (Particle& particle : *list) {
+                        if (particle.IsAlive()) {
+                            particle.Draw(applicationRenderer);
+                        }
+                    }
+                }
+            }
+        });
     menuScene();
     const Difference menu = compareDrawings(drawMainMenu, [] {
         std::optional<Text>* texts[] = {&menuLogo, &menuItemStart, &menuItemQuit};
@@ -1041,9 +1062,10 @@ void compareOnThisRenderer(std::FILE* out) {
     });
     std::fprintf(out,
                  "on this renderer, against the old drawing: 24 painted labels differ in %d "
-                 "pixels (largest channel difference %d), the menu's labels copied by their ink "
-                 "in %d (largest %d)\n",
-                 labels.pixels, labels.largestChannel, menu.pixels, menu.largestChannel);
+                 "pixels (largest channel difference %d), 3 live bursts on their canvases in %d "
+                 "(largest %d), the menu's labels copied by their ink in %d (largest %d)\n",
+                 labels.pixels, labels.largestChannel, bursts.pixels, bursts.largestChannel,
+                 menu.pixels, menu.largestChannel);
     std::fflush(out);
 }
 
