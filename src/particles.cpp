@@ -286,8 +286,8 @@ struct Scratch {
 Scratch scratch;
 
 // The canvas's pixels are ABGR8888: red in the lowest byte of each 32-bit pixel, which is the
-// byte order OpenGL keeps RGBA textures in, so an upload is a copy (a canvas of ARGB8888 pixels,
-// SDL's usual order, has every pixel's bytes reordered on the way and took three times as long).
+// byte order OpenGL keeps RGBA textures in, so an upload is a copy. SDL's usual ARGB8888 has every
+// pixel's bytes reordered on the way, which makes an upload three times as dear on Mesa.
 constexpr SDL_PixelFormatEnum canvasFormat = SDL_PIXELFORMAT_ABGR8888;
 
 std::uint32_t opaqueColour(const Particle& particle) {
@@ -701,8 +701,8 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
         std::equal(picture::scratch.corners.begin(), cornersEnd, shown_.corners.begin(),
                    shown_.corners.end(),
                    [](SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; })) {
-        const SDL_Rect picture{0, 0, shown_.box.w, shown_.box.h};
-        SDL_RenderCopy(renderer, texture_.get(), &picture, &shown_.box);
+        const SDL_Rect painted{0, 0, shown_.box.w, shown_.box.h};
+        SDL_RenderCopy(renderer, texture_.get(), &painted, &shown_.box);
         return true;
     }
 
@@ -718,8 +718,8 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
     std::vector<std::uint32_t>& pixels = picture::scratch.pixels;
     pixels.resize(static_cast<std::size_t>(box.w) * box.h);
     picture::compose(coverage, box, colours, pixels.data());
-    const SDL_Rect picture{0, 0, box.w, box.h};
-    if (SDL_UpdateTexture(texture, &picture, pixels.data(),
+    const SDL_Rect painted{0, 0, box.w, box.h};
+    if (SDL_UpdateTexture(texture, &painted, pixels.data(),
                           box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
         shown_.box = SDL_Rect{};
         return false;
@@ -731,7 +731,7 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
     shown_.square = corners.size;
     shown_.first = corners.first;
     shown_.corners.assign(picture::scratch.corners.begin(), cornersEnd);
-    SDL_RenderCopy(renderer, texture, &picture, &box);
+    SDL_RenderCopy(renderer, texture, &painted, &box);
     return true;
 }
 
