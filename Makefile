@@ -54,8 +54,9 @@ test: test-packages
 # Frame costs as ratios to a bare clear-and-present loop, on the real renderer under Xvfb: every
 # scene on a 1920 x 1080 screen, then the frame scenes on each screen of BENCH_SCREENS, each
 # against the bare loop on that screen.
-BENCH_SCREENS ?= 1366x768 2560x1440
-BENCH_SCREEN_SCENES ?= ^frame: (menu|level 1|level 20, 3 live \+ 20 inert explosions|level 20, no explosions|key press|explosion created|startGame, first|startGame, later)/
+# 3840 x 2160 is what a scale-2 laptop draws.
+BENCH_SCREENS ?= 1366x768 2560x1440 3840x2160
+BENCH_SCREEN_SCENES ?= ^frame: (menu|level 1|level 20, 3 (live|moving) \+ 20 inert explosions|level 20, no explosions|level 20, \+ 3 (live|moving) explosions|key press|explosion created|startGame, first|startGame, later)/
 bench: test-packages
 	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
 	touch $(CONFIGURED)

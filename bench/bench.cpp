@@ -6,14 +6,17 @@
 // The game scenes hold the clock still while they are measured (every frame after the first has
 // a delta time of 0), so that every iteration sees the same asteroids at the same places and the
 // same explosions still alive; all updates and draws still run in full, since nothing in them
-// depends on the delta being non-zero except how far things move.
+// depends on the delta being non-zero except how far things move. One scene moves its live
+// explosions in every frame, for what a burst costs when its picture changes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +25,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allocations.h"
@@ -30,6 +34,7 @@
 #include "game.h"
 #include "hud.h"
 #include "menu.h"
+#include "particles.h"
 #include "random.h"
 #include "render_counts.h"
 #include "session.h"
@@ -100,6 +105,7 @@ void levelOneScene() {
 // The inert ones come last in the list and are also kept in `inertAsteroids`, so that a frame
 // with them and a frame without them can be taken in turns on one scene.
 std::vector<std::shared_ptr<Asteroid>> inertAsteroids;
+std::vector<std::shared_ptr<Asteroid>> liveAsteroids;
 
 void levelTwentyScene(int live, int inert) {
     levelOneScene();
@@ -115,6 +121,7 @@ void levelTwentyScene(int live, int inert) {
         currentGame->asteroids[i]->y = 40.0f + 38.0f * static_cast<float>(i);
     }
     inertAsteroids.clear();
+    liveAsteroids.clear();
     for (int i = 0; i < live + inert; ++i) {
         const auto x = static_cast<float>(random(ScreenWidth - 512) + 64);
         const auto y = static_cast<float>(random(800) + 100);
@@ -124,6 +131,7 @@ void levelTwentyScene(int live, int inert) {
         if (i < inert) {
             inertAsteroids.push_back(asteroid);
         } else {
+            liveAsteroids.push_back(asteroid);
             currentGame->asteroids.push_back(std::move(asteroid));
         }
     }
@@ -132,16 +140,60 @@ void levelTwentyScene(int live, int inert) {
     frameAt(clockNow);
 }
 
-// Takes the inert bursts out of the wave or puts them back, without allocating (the list keeps
-// its capacity).
-void showInertBursts(bool shown) {
+// Takes a group of destroyed asteroids that ends the wave's list out of it, or puts it back,
+// without allocating (the list keeps its capacity).
+void showAtEnd(const std::vector<std::shared_ptr<Asteroid>>& group, bool shown) {
     auto& asteroids = currentGame->asteroids;
-    const bool present = !inertAsteroids.empty() && asteroids.back() == inertAsteroids.back();
+    const bool present = !group.empty() && asteroids.back() == group.back();
     if (shown && !present) {
-        asteroids.insert(asteroids.end(), inertAsteroids.begin(), inertAsteroids.end());
+        asteroids.insert(asteroids.end(), group.begin(), group.end());
     } else if (!shown && present) {
-        asteroids.resize(asteroids.size() - inertAsteroids.size());
+        asteroids.resize(asteroids.size() - group.size());
     }
+}
+
+// Live bursts that move in every timed frame. The clock of the other scenes stands still, so
+// their bursts show the same picture frame after frame; here each timed frame advances the live
+// bursts by a frame's delta, and the untimed preparation puts them back first, in turns to
+// 100 ms and to 100 ms plus that delta into their life: every frame starts from the picture
+// the last one drew and moves on to another. The rest of the scene holds still, so that it
+// differs from the busy scene by the bursts' moving alone.
+constexpr float movingBurstDelta = 4.0f;
+
+struct BurstState {
+    std::vector<Particle> white;
+    std::vector<Particle> yellow;
+    std::vector<Particle> orange;
+    float timeLeft = 0.0f;
+};
+std::array<std::vector<BurstState>, 2> movingBurstStates;
+std::size_t movingBurstTurn = 0;
+
+void movingBurstsScene(int live, int inert) {
+    levelTwentyScene(live, inert);
+    for (std::vector<BurstState>& states : movingBurstStates) {
+        states.clear();
+        for (const auto& asteroid : liveAsteroids) {
+            ExplosionParticleEffect& burst = *asteroid->explosion;
+            states.push_back(BurstState{burst.whiteParticles, burst.yellowParticles,
+                                        burst.orangeParticles, burst.timeLeft});
+            burst.Update(movingBurstDelta);
+        }
+    }
+    movingBurstTurn = 0;
+}
+
+// Copies into lists of the same length: no allocation.
+void putBurstsBack() {
+    const std::vector<BurstState>& states = movingBurstStates[movingBurstTurn];
+    for (std::size_t i = 0; i < liveAsteroids.size(); ++i) {
+        ExplosionParticleEffect& burst = *liveAsteroids[i]->explosion;
+        burst.whiteParticles = states[i].white;
+        burst.yellowParticles = states[i].yellow;
+        burst.orangeParticles = states[i].orange;
+        burst.timeLeft = states[i].timeLeft;
+    }
+    movingBurstTurn = 1 - movingBurstTurn;
 }
 
 // ---- Frames ----
@@ -162,6 +214,12 @@ void partFrame(Draw draw) {
 }
 
 void steadyFrame() { application.Frame(clockNow); }
+void movingBurstsFrame() {
+    for (const auto& asteroid : liveAsteroids) {
+        asteroid->explosion->Update(movingBurstDelta);
+    }
+    application.Frame(clockNow);
+}
 void steadyUpdate() { application.Advance(clockNow); }
 // The menu keeps its real pace: its stars fall and wrap forever without changing the scene.
 void menuFrame() { frameAt(clockNow + 16); }
@@ -351,6 +409,9 @@ std::vector<Scene> sceneTable() {
         scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {1.10, 0.0, true}),
         scene("frame: level 20, 3 live + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
               steadyFrame, {1.6, 0.0, true}),
+        scene(
+            "frame: level 20, 3 moving + 20 inert explosions", Measure::frame,
+            [] { movingBurstsScene(3, 20); }, movingBurstsFrame, steady, putBurstsBack),
         scene("frame: level 20, 3 live explosions", Measure::frame, levelTwenty(3, 0), steadyFrame,
               steady),
         scene("frame: level 20, no explosions", Measure::frame, levelTwenty(0, 0), steadyFrame,
@@ -370,20 +431,35 @@ std::vector<Scene> sceneTable() {
         scene("update: level 20, 3 live explosions", Measure::update, levelTwenty(3, 0),
               steadyUpdate, steady),
     };
-    // The inert bursts priced directly: the busy scene with them, in turns with itself without.
-    Scene inert = scene(
-        "frame: level 20, + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
-        [] {
-            showInertBursts(true);
+    // Bursts priced directly: a scene with them, in turns with itself without them. The live
+    // ones (built without inert ones, so that they end the list) still and moving.
+    const auto priced = [](const char* label, std::function<void()> build,
+                           const std::vector<std::shared_ptr<Asteroid>>& group, void (*frame)(),
+                           std::function<void()> prepare) {
+        Scene made = scene(
+            label, Measure::frame, std::move(build),
+            [&group, frame] {
+                showAtEnd(group, true);
+                frame();
+            },
+            Goal{0.0, 0.0, true}, std::move(prepare));
+        made.baseline = [&group] {
+            showAtEnd(group, false);
             steadyFrame();
-        },
-        steady);
-    inert.baseline = [] {
-        showInertBursts(false);
-        steadyFrame();
+        };
+        made.baselineLabel = "the same without them";
+        return made;
     };
-    inert.baselineLabel = "the same without them";
-    scenes.insert(scenes.begin() + 7, std::move(inert));
+    const std::vector<Scene> pricedBursts{
+        priced("frame: level 20, + 3 live explosions", levelTwenty(3, 0), liveAsteroids,
+               steadyFrame, {}),
+        priced(
+            "frame: level 20, + 3 moving explosions", [] { movingBurstsScene(3, 0); },
+            liveAsteroids, movingBurstsFrame, putBurstsBack),
+        priced("frame: level 20, + 20 inert explosions", levelTwenty(3, 20), inertAsteroids,
+               steadyFrame, {}),
+    };
+    scenes.insert(scenes.begin() + 8, pricedBursts.begin(), pricedBursts.end());
 
     const auto calibration = [](const char* label, void (*draw)(), Unit unit) {
         Scene made =
@@ -648,6 +724,48 @@ void printRule(std::FILE* out, const std::vector<int>& widths) {
     std::fputc('\n', out);
 }
 
+const Result* resultOf(const char* label) {
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        if (std::string(scenes[i].label) == label && results[i].ran) {
+            return &results[i];
+        }
+    }
+    return nullptr;
+}
+
+// What the three live bursts add to the busy frame, in bare frames: the busy scene's ratio less
+// that of the same wave without bursts, with a range that sets each scene's quartiles against
+// the other's. Two ratios taken minutes apart move with the machine's load; the bursts priced
+// directly against the same frame without them, in the same pairs, move far less, and are given
+// in bare frames too (their ratio less one, times the ratio of the wave without bursts).
+void printBurstShare(std::FILE* out) {
+    const Result* without = resultOf("frame: level 20, no explosions");
+    if (without == nullptr) {
+        return;
+    }
+    std::fprintf(out, "\nWhat the 3 live bursts add to the busy level-20 frame, in bare frames:\n");
+    const char* const names[][3] = {{"still", "frame: level 20, 3 live + 20 inert explosions",
+                                     "frame: level 20, + 3 live explosions"},
+                                    {"moving", "frame: level 20, 3 moving + 20 inert explosions",
+                                     "frame: level 20, + 3 moving explosions"}};
+    for (const auto& [name, busyLabel, pricedLabel] : names) {
+        if (const Result* busy = resultOf(busyLabel)) {
+            std::fprintf(out,
+                         "  %-6s its ratio less level 20's without bursts %+.3f (%+.3f to %+.3f)\n",
+                         name, busy->ratio() - without->ratio(),
+                         busy->lowerQuartile() - without->upperQuartile(),
+                         busy->upperQuartile() - without->lowerQuartile());
+        }
+        if (const Result* priced = resultOf(pricedLabel)) {
+            const double scale = without->ratio();
+            std::fprintf(
+                out, "  %-6s priced against the same frame without them %+.3f (%+.3f to %+.3f)\n",
+                name, (priced->ratio() - 1.0) * scale, (priced->lowerQuartile() - 1.0) * scale,
+                (priced->upperQuartile() - 1.0) * scale);
+        }
+    }
+}
+
 void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
     std::fprintf(out,
                  "\nFrames taken in turns with a baseline frame (the bare clear-and-present loop "
@@ -693,6 +811,8 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
                      result.steady() ? "yes" : "NO", result.ratios.size(), result.framesPerHalf,
                      result.cpuRatio, result.allocationsPerFrame, verdict.c_str());
     }
+
+    printBurstShare(out);
 
     // Prices, then what each scene's frame asks for and what that should cost.
     const Prices prices = measuredPrices();
@@ -850,10 +970,19 @@ Difference compareDrawings(Fast fast, Plain plain) {
 }
 
 // The labels as drawn before they were painted into one texture: two fills and the text,
-// rendered now in the colour of `targeted`, blended over them, placed on the screen as the game
-// places them.
+// rendered now in the colour of `targeted`, blended over them. The label's geometry is stated
+// here from the layout's numbers, not through the game's label code, so that a wrong place or
+// size shows as differing pixels: the text's corner is the layout point asteroidWordMargin right
+// of the 64 x 64 image, its text centred on the image's height; the text's box is the text's
+// layout size at the screen's scale, or the rasterised text where that came out larger; the
+// background reaches asteroidWordPadding beyond the box and the frame asteroidWordBorder beyond
+// the background, each that many layout pixels at the scale and at least one pixel. Where a
+// layout point lands is the viewport's to say.
 void drawLabelsPlainly() {
     const Viewport& view = applicationViewport;
+    const auto pixels = [&view](std::int32_t layoutLength) {
+        return std::max(1, static_cast<std::int32_t>(std::floor(layoutLength * view.scale + 0.5)));
+    };
     for (const auto& asteroid : currentGame->asteroids) {
         const SDL_Rect image{static_cast<int>(asteroid->x), static_cast<int>(asteroid->y), 64, 64};
         const SDL_Rect imagePixels = view.ToScreen(image);
@@ -864,21 +993,25 @@ void drawLabelsPlainly() {
         std::int32_t width = 0;
         std::int32_t height = 0;
         renderText(asteroidFont, asteroid->word, color, applicationRenderer, text, width, height);
-        SDL_Rect area{0, 0, 0, 0};
-        SDL_QueryTexture(text.get(), nullptr, nullptr, &area.w, &area.h);
+        SDL_Rect drawn{0, 0, 0, 0};
+        SDL_QueryTexture(text.get(), nullptr, nullptr, &drawn.w, &drawn.h);
         const SDL_Point corner =
             view.ToScreen(SDL_Point{image.x + 64 + asteroidWordMargin, image.y + 32 - height / 2});
-        area.x = corner.x;
-        area.y = corner.y;
-        const SDL_Rect textArea{corner.x, corner.y, std::max(view.Length(width), area.w),
-                                std::max(view.Length(height), area.h)};
-        const SDL_Rect background = view.Around(textArea, asteroidWordPadding);
-        const SDL_Rect frame = view.Around(background, asteroidWordBorder);
+        drawn.x = corner.x;
+        drawn.y = corner.y;
+        const std::int32_t boxWidth = std::max(pixels(width), drawn.w);
+        const std::int32_t boxHeight = std::max(pixels(height), drawn.h);
+        const std::int32_t padding = pixels(asteroidWordPadding);
+        const std::int32_t border = pixels(asteroidWordBorder);
+        const SDL_Rect background{corner.x - padding, corner.y - padding, boxWidth + 2 * padding,
+                                  boxHeight + 2 * padding};
+        const SDL_Rect frame{background.x - border, background.y - border,
+                             background.w + 2 * border, background.h + 2 * border};
         SDL_SetRenderDrawColor(applicationRenderer, color.r, color.g, color.b, 255);
         SDL_RenderFillRect(applicationRenderer, &frame);
         SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
         SDL_RenderFillRect(applicationRenderer, &background);
-        SDL_RenderCopy(applicationRenderer, text.get(), nullptr, &area);
+        SDL_RenderCopy(applicationRenderer, text.get(), nullptr, &drawn);
     }
 }
 
@@ -893,6 +1026,27 @@ void compareOnThisRenderer(std::FILE* out) {
             }
         },
         drawLabelsPlainly);
+    // The busy scene's three live bursts, each on its canvas and each square filled on its own.
+    levelTwentyScene(3, 0);
+    const Difference bursts = compareDrawings(
+        [] {
+            for (const auto& asteroid : liveAsteroids) {
+                asteroid->explosion->Draw(applicationRenderer);
+            }
+        },
+        [] {
+            for (const auto& asteroid : liveAsteroids) {
+                ExplosionParticleEffect& burst = *asteroid->explosion;
+                for (auto* list :
+                     {&burst.orangeParticles, &burst.yellowParticles, &burst.whiteParticles}) {
+                    for (Particle& particle : *list) {
+                        if (particle.IsAlive()) {
+                            particle.Draw(applicationRenderer);
+                        }
+                    }
+                }
+            }
+        });
     menuScene();
     const Difference menu = compareDrawings(drawMainMenu, [] {
         std::optional<Text>* texts[] = {&menuLogo, &menuItemStart, &menuItemQuit};
@@ -908,9 +1062,10 @@ void compareOnThisRenderer(std::FILE* out) {
     });
     std::fprintf(out,
                  "on this renderer, against the old drawing: 24 painted labels differ in %d "
-                 "pixels (largest channel difference %d), the menu's labels copied by their ink "
-                 "in %d (largest %d)\n",
-                 labels.pixels, labels.largestChannel, menu.pixels, menu.largestChannel);
+                 "pixels (largest channel difference %d), 3 live bursts on their canvases in %d "
+                 "(largest %d), the menu's labels copied by their ink in %d (largest %d)\n",
+                 labels.pixels, labels.largestChannel, bursts.pixels, bursts.largestChannel,
+                 menu.pixels, menu.largestChannel);
     std::fflush(out);
 }
 
@@ -1005,6 +1160,8 @@ int main(int argc, char** argv) {
         calibrationTextures.clear();
         largeCalibrationTexture.reset();
         inertAsteroids.clear();
+        liveAsteroids.clear();
+        movingBurstStates = {};
         meteorkeys::resetAllState();
         meteorkeys::applicationRenderer = nullptr;
     }

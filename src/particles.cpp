@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "random.h"
 #include "state.h"
 
 namespace meteorkeys {
-
-namespace {
-// The side of a burst's canvas, in screen pixels; a burst that spreads wider (on a screen more
-// than twice the layout's size) is drawn square by square.
-constexpr std::int32_t burstCanvasSize = 256;
-}  // namespace
 
 void Particle::Reset() {
     alive = true;
@@ -36,21 +29,6 @@ void Particle::Update(float deltaTime) {
     }
     currentX = currentX + velocityX * deltaTime;
     currentY = currentY + velocityY * deltaTime;
-}
-
-SDL_Texture* BurstCanvas::TextureFor(SDL_Renderer* renderer) {
-    if (renderer_ == nullptr) {
-        // One attempt only: a renderer that cannot make the texture draws the squares instead.
-        renderer_ = renderer;
-        texture_ = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_STREAMING, burstCanvasSize,
-                                                  burstCanvasSize));
-        if (texture_) {
-            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-        }
-    }
-    return renderer_ == renderer ? texture_.get() : nullptr;
 }
 
 namespace {
@@ -86,85 +64,6 @@ void drawSquares(SDL_Renderer* renderer, std::vector<Particle>& particles, bool 
         batch.Add(placeSquare(particle));
     }
     batch.Flush();
-}
-
-// A live burst is thousands of 8 x 8 squares inside a box of about 120 x 120 pixels, and software
-// OpenGL drivers pay for every rectangle however small: three live bursts drawn as rectangles
-// cost many times a whole frame. So a burst is painted on the CPU into a small picture of screen
-// pixels, uploaded to its own texture and copied once, one texel to one pixel. The picture's
-// untouched pixels are fully transparent and its squares fully opaque, so the blended copy gives
-// exactly the pixels the rectangles would, in the burst's pure colours at every scale.
-std::array<std::uint32_t, static_cast<std::size_t>(burstCanvasSize* burstCanvasSize)> burstPixels;
-
-void paintSquares(const std::vector<Particle>& particles, std::int32_t left, std::int32_t top) {
-    for (const Particle& particle : particles) {
-        if (!particle.alive) {
-            continue;
-        }
-        const SDL_Rect square = applicationViewport.ToScreen(particle.rectangle);
-        if (square.w <= 0 || square.h <= 0) {
-            continue;
-        }
-        const std::uint32_t colour = 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
-                                     (std::uint32_t{particle.green} << 8U) | particle.blue;
-        const std::int32_t x = square.x - left;
-        for (std::int32_t y = square.y - top; y < square.y - top + square.h; ++y) {
-            std::uint32_t* row = &burstPixels[static_cast<std::size_t>(y * burstCanvasSize + x)];
-            std::fill(row, row + square.w, colour);
-        }
-    }
-}
-
-// Draws the live particles of the lists, later lists over earlier ones, as one texture copy;
-// false when they do not fit on the canvas or the texture cannot be used, and nothing was drawn.
-bool drawOnBurstCanvas(BurstCanvas& canvas, SDL_Renderer* renderer,
-                       std::initializer_list<std::vector<Particle>*> lists) {
-    std::int64_t left = INT64_MAX;
-    std::int64_t top = INT64_MAX;
-    std::int64_t right = INT64_MIN;
-    std::int64_t bottom = INT64_MIN;
-    for (std::vector<Particle>* particles : lists) {
-        for (Particle& particle : *particles) {
-            if (!particle.alive) {
-                continue;
-            }
-            const SDL_Rect square = placeSquare(particle);
-            if (square.w <= 0 || square.h <= 0) {
-                continue;
-            }
-            left = std::min<std::int64_t>(left, square.x);
-            top = std::min<std::int64_t>(top, square.y);
-            right = std::max<std::int64_t>(right, std::int64_t{square.x} + square.w);
-            bottom = std::max<std::int64_t>(bottom, std::int64_t{square.y} + square.h);
-        }
-    }
-    if (right == INT64_MIN) {
-        return true;  // nothing alive that covers a pixel
-    }
-    if (right - left > burstCanvasSize || bottom - top > burstCanvasSize) {
-        return false;
-    }
-    SDL_Texture* texture = canvas.TextureFor(renderer);
-    if (texture == nullptr) {
-        return false;
-    }
-    const SDL_Rect area{0, 0, static_cast<std::int32_t>(right - left),
-                        static_cast<std::int32_t>(bottom - top)};
-    for (std::int32_t y = 0; y < area.h; ++y) {
-        std::uint32_t* row = &burstPixels[static_cast<std::size_t>(y * burstCanvasSize)];
-        std::fill(row, row + area.w, 0U);
-    }
-    for (const std::vector<Particle>* particles : lists) {
-        paintSquares(*particles, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
-    }
-    if (SDL_UpdateTexture(texture, &area, burstPixels.data(),
-                          burstCanvasSize * static_cast<int>(sizeof(std::uint32_t))) != 0) {
-        return false;
-    }
-    const SDL_Rect destination{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                               area.w, area.h};
-    SDL_RenderCopy(renderer, texture, &area, &destination);
-    return true;
 }
 
 // One list of `count` particles, each made by `make`, in the order the generator draws them.
@@ -287,14 +186,17 @@ float randomVelocity(std::int64_t min, std::int64_t max) {
     return static_cast<float>(random(max - min) + min) / 100.0f;
 }
 
+// Half the side of the square the squares start in, around the asteroid's centre.
+constexpr float scatter = 16.0f;
+
 // The bounds truncate towards zero, so a centre that is a fraction strictly between -16 and 16
 // gets one start position fewer on that axis; too small to see, and kept on purpose.
 Particle newParticle(float x, float y) {
-    const auto left = static_cast<std::int64_t>(x - 16.0f);
-    const auto right = static_cast<std::int64_t>(x + 16.0f);
+    const auto left = static_cast<std::int64_t>(x - scatter);
+    const auto right = static_cast<std::int64_t>(x + scatter);
     const float startX = randomPosition(left, right);
-    const auto top = static_cast<std::int64_t>(y - 16.0f);
-    const auto bottom = static_cast<std::int64_t>(y + 16.0f);
+    const auto top = static_cast<std::int64_t>(y - scatter);
+    const auto bottom = static_cast<std::int64_t>(y + scatter);
     const float startY = randomPosition(top, bottom);
 
     Particle particle;
@@ -333,6 +235,400 @@ void updateAlive(std::vector<Particle>& particles, float deltaTime) {
 
 }  // namespace burst
 
+namespace picture {
+
+// A live burst is thousands of squares inside a box of about 120 x 120 layout pixels, and software
+// OpenGL drivers pay for every rectangle however small; painting them one by one on the CPU costs
+// a write per pixel of every square, most of them painted over. So each colour's squares are
+// marked as runs of bits, a bit per screen pixel of the box, and the three colours become pixels
+// in one pass over the box: each pixel takes the colour of the top-most list that covers it,
+// which is what painting every square in turn leaves there. The picture's untouched pixels are
+// fully transparent and its squares fully opaque, so the blended copy, one texel to one pixel,
+// gives exactly the pixels the rectangles would, in the burst's pure colours at every scale.
+
+// How far a burst spreads on each axis in its life, in layout pixels: the square it starts in,
+// the farthest its fastest squares fly either way and a square. A canvas of that many screen
+// pixels (and two for rounding) holds a burst all its life; one spread wider gets a larger one.
+constexpr std::int64_t fastestSpeed =
+    std::max({-explosionParticleEffectWhiteParticleMinVelocity,
+              explosionParticleEffectWhiteParticleMaxVelocity - 1,
+              -explosionParticleEffectYellowParticleMinVelocity,
+              explosionParticleEffectYellowParticleMaxVelocity - 1,
+              -explosionParticleEffectOrangeParticleMinVelocity,
+              explosionParticleEffectOrangeParticleMaxVelocity - 1});
+constexpr float longestLife = std::max({explosionParticleEffectWhiteParticleAliveTime,
+                                        explosionParticleEffectYellowParticleAliveTime,
+                                        explosionParticleEffectOrangeParticleAliveTime});
+constexpr std::int32_t layoutSpread =
+    2 * (static_cast<std::int32_t>(burst::scatter) +
+         static_cast<std::int32_t>(static_cast<float>(fastestSpeed) * longestLife / 100.0f)) +
+    std::max(explosionParticleEffectParticleWidth, explosionParticleEffectParticleHeight);
+constexpr std::int32_t roundingSlack = 2;
+
+// Squares spread wider than this, in layout pixels, are placed one by one (see cover).
+constexpr std::int64_t widestLookup = 4 * layoutSpread;
+
+constexpr std::size_t lists = 3;
+constexpr std::int32_t wordBits = 64;
+using Word = std::uint64_t;
+constexpr Word allBits = ~Word{0};
+
+// Shared by every burst drawn, grown to the largest and kept, so that a steady frame allocates
+// nothing.
+struct Scratch {
+    std::vector<SDL_Point> corners;     // the live squares' layout corners, list after list
+    std::vector<std::int32_t> columns;  // the pixel column of each layout column, from the first
+    std::vector<std::int32_t> rows;     // the pixel row of each layout row, from the first
+    std::vector<SDL_Rect> squares;      // the live squares' pixels, when each is placed alone
+    std::vector<Word> coverage;         // a mask per list, rows of words
+    std::vector<std::uint32_t> pixels;  // the picture, row after row
+};
+Scratch scratch;
+
+// The canvas's pixels are ABGR8888: red in the lowest byte of each 32-bit pixel, which is the
+// byte order OpenGL keeps RGBA textures in, so an upload is a copy. SDL's usual ARGB8888 has every
+// pixel's bytes reordered on the way, which makes an upload three times as dear on Mesa.
+constexpr SDL_PixelFormatEnum canvasFormat = SDL_PIXELFORMAT_ABGR8888;
+
+std::uint32_t opaqueColour(const Particle& particle) {
+    return 0xFF000000U | (std::uint32_t{particle.blue} << 16U) |
+           (std::uint32_t{particle.green} << 8U) | particle.red;
+}
+
+// Sets the bits [from, to) of a row of words; from < to.
+void coverRun(Word* row, std::int32_t from, std::int32_t to) {
+    const std::int32_t first = from / wordBits;
+    const std::int32_t last = (to - 1) / wordBits;
+    const Word head = allBits << (from % wordBits);
+    const Word tail = allBits >> (wordBits - 1 - (to - 1) % wordBits);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::fill(row + first + 1, row + last, allBits);
+    row[last] |= tail;
+}
+
+// Each row takes in the runs of the `height - 1` rows above it, so squares marked on their top
+// row cover all their rows: a few passes over the mask, however tall the squares.
+void extendDown(Word* mask, std::int32_t rows, std::int32_t stride, std::int32_t height) {
+    // Each row holds the runs of the rows up to `held - 1` above it.
+    std::int32_t held = 1;
+    while (held < height) {
+        const std::int32_t step = std::min(held, height - held);
+        // From the bottom up, so every row reads a row above it not yet extended in this pass.
+        for (std::int32_t row = rows - 1; row >= step; --row) {
+            Word* to = mask + static_cast<std::ptrdiff_t>(row) * stride;
+            const Word* from = to - static_cast<std::ptrdiff_t>(step) * stride;
+            for (std::int32_t word = 0; word < stride; ++word) {
+                to[word] |= from[word];
+            }
+        }
+        held += step;
+    }
+}
+
+// Which pixels of a box each list's squares cover, bottom list first: the box's rows from its
+// top, `stride` words apart, of which the first `words` hold its pixels and the rest are 0.
+struct Coverage {
+    SDL_Rect box{};  // empty when the squares cover no pixel of the picture
+    std::int32_t words = 0;
+    std::int32_t stride = 0;
+    std::array<const Word*, lists> rows{};
+};
+
+// A mask for each list over the pixels of `box`, in the scratch's `coverage`. Squares that are
+// all `height` pixels tall are marked on their top row only and extended down at the end, so a
+// top row may lie up to a square's height above the box; squares of different heights (a
+// `height` of 0) are marked on every row. Each row has a spare word, so that a square that lies
+// wholly inside the box is marked in two words without asking which.
+class Masks {
+public:
+    Masks(const SDL_Rect& box, std::int32_t height)
+        : box_(box),
+          height_(height),
+          words_((box.w + wordBits - 1) / wordBits),
+          stride_(words_ + 1),
+          maskTop_(box.y - std::max(height - 1, 0)),
+          rows_(box.y + box.h - maskTop_),
+          maskWords_(static_cast<std::size_t>(rows_) * stride_) {
+        scratch.coverage.assign(lists * maskWords_, 0);
+    }
+
+    void Mark(std::size_t list, const SDL_Rect& square) {
+        const std::int32_t from = std::max(square.x, box_.x) - box_.x;
+        const std::int32_t to = std::min(square.x + square.w, box_.x + box_.w) - box_.x;
+        const std::int32_t end =
+            std::min(height_ > 0 ? square.y + 1 : square.y + square.h, box_.y + box_.h);
+        Word* mask = scratch.coverage.data() + list * maskWords_;
+        for (std::int32_t y = std::max(square.y, maskTop_); from < to && y < end; ++y) {
+            coverRun(mask + static_cast<std::ptrdiff_t>(y - maskTop_) * stride_, from, to);
+        }
+    }
+
+    // A square `run` marks, as the bits of a square at the left of a word: no wider than a word.
+    static Word Run(std::int32_t width) {
+        return width >= wordBits ? allBits : (Word{1} << width) - 1;
+    }
+
+    // Marks a square of `height` rows and of the width `run` was made for, at (x, y) in pixels.
+    void MarkSquare(std::size_t list, std::int32_t x, std::int32_t y, std::int32_t width,
+                    Word run) {
+        if (x < box_.x || x + width > box_.x + box_.w) {
+            Mark(list, SDL_Rect{x, y, width, height_});
+            return;
+        }
+        if (y < maskTop_ || y >= box_.y + box_.h) {
+            return;
+        }
+        const std::int32_t column = x - box_.x;
+        const std::int32_t bit = column % wordBits;
+        Word* word = scratch.coverage.data() + list * maskWords_ +
+                     static_cast<std::ptrdiff_t>(y - maskTop_) * stride_ + column / wordBits;
+        word[0] |= run << bit;
+        word[1] |= (run >> 1U) >> (wordBits - 1 - bit);  // what spills into the next word
+    }
+
+    Coverage Finish() const {
+        Coverage coverage{box_, words_, stride_, {}};
+        for (std::size_t list = 0; list < lists; ++list) {
+            Word* mask = scratch.coverage.data() + list * maskWords_;
+            if (height_ > 1) {
+                extendDown(mask, rows_, stride_, height_);
+            }
+            coverage.rows[list] = mask + static_cast<std::ptrdiff_t>(box_.y - maskTop_) * stride_;
+        }
+        return coverage;
+    }
+
+private:
+    SDL_Rect box_;
+    std::int32_t height_;
+    std::int32_t words_;
+    std::int32_t stride_;
+    std::int32_t maskTop_;
+    std::int32_t rows_;
+    std::size_t maskWords_;
+};
+
+// The smallest box around [left, right) x [top, bottom) and the picture's `area`; empty when
+// they do not meet. The squares that lie off the screen or under the bars' clip need no pixels.
+SDL_Rect onPicture(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                   const SDL_Rect& area) {
+    left = std::max<std::int64_t>(left, area.x);
+    top = std::max<std::int64_t>(top, area.y);
+    right = std::min<std::int64_t>(right, std::int64_t{area.x} + area.w);
+    bottom = std::min<std::int64_t>(bottom, std::int64_t{area.y} + area.h);
+    if (right <= left || bottom <= top) {
+        return SDL_Rect{};
+    }
+    return SDL_Rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                    static_cast<std::int32_t>(right - left),
+                    static_cast<std::int32_t>(bottom - top)};
+}
+
+// Where the live squares stand in the layout, in the scratch's `corners`; every live square's
+// rectangle is left there, as Particle::Draw leaves it.
+struct Corners {
+    std::array<std::size_t, lists + 1> first{};  // list i's are [first[i], first[i + 1])
+    std::int64_t minX = INT64_MAX;
+    std::int64_t minY = INT64_MAX;
+    std::int64_t maxX = INT64_MIN;
+    std::int64_t maxY = INT64_MIN;
+    SDL_Point size{-1, -1};  // of the last live square
+    bool oneSize = true;     // every live square's
+};
+
+Corners placeCorners(const std::array<std::vector<Particle>*, lists>& particleLists) {
+    Corners corners;
+    std::size_t count = 0;
+    for (const std::vector<Particle>* particles : particleLists) {
+        count += particles->size();
+    }
+    scratch.corners.resize(count);
+    SDL_Point* next = scratch.corners.data();
+    for (std::size_t list = 0; list < lists; ++list) {
+        corners.first[list] = static_cast<std::size_t>(next - scratch.corners.data());
+        for (Particle& particle : *particleLists[list]) {
+            if (!particle.alive) {
+                continue;
+            }
+            SDL_Rect& corner = particle.rectangle;
+            corner.x = static_cast<std::int32_t>(particle.currentX);
+            corner.y = static_cast<std::int32_t>(particle.currentY);
+            *next++ = SDL_Point{corner.x, corner.y};
+            corners.minX = std::min<std::int64_t>(corners.minX, corner.x);
+            corners.maxX = std::max<std::int64_t>(corners.maxX, corner.x);
+            corners.minY = std::min<std::int64_t>(corners.minY, corner.y);
+            corners.maxY = std::max<std::int64_t>(corners.maxY, corner.y);
+            corners.oneSize =
+                corners.oneSize &&
+                (corners.size.x < 0 || (corner.w == corners.size.x && corner.h == corners.size.y));
+            corners.size = SDL_Point{corner.w, corner.h};
+        }
+    }
+    corners.first[lists] = static_cast<std::size_t>(next - scratch.corners.data());
+    return corners;
+}
+
+// A burst's squares are of one size and spread over a hundred or so layout columns and rows, and
+// a square's pixel column depends on its layout column and width alone, its row on its layout row
+// and height: so the viewport is asked once for each column and row, not once for each of
+// thousands of squares.
+Coverage coverByColumnsAndRows(const Corners& corners, const SDL_Rect& area) {
+    const auto count = static_cast<std::size_t>(
+        std::max(corners.maxX - corners.minX, corners.maxY - corners.minY) + 1);
+    scratch.columns.resize(count);
+    scratch.rows.resize(count);
+    SDL_Point size{0, 0};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto step = static_cast<std::int32_t>(i);
+        const SDL_Rect at = applicationViewport.ToScreen(SDL_Rect{
+            static_cast<std::int32_t>(corners.minX) + step,
+            static_cast<std::int32_t>(corners.minY) + step, corners.size.x, corners.size.y});
+        scratch.columns[i] = at.x;
+        scratch.rows[i] = at.y;
+        size = SDL_Point{at.w, at.h};
+    }
+    if (size.x <= 0 || size.y <= 0) {
+        return Coverage{};
+    }
+    const auto columns = static_cast<std::ptrdiff_t>(corners.maxX - corners.minX + 1);
+    const auto rows = static_cast<std::ptrdiff_t>(corners.maxY - corners.minY + 1);
+    const auto [left, right] =
+        std::minmax_element(scratch.columns.begin(), scratch.columns.begin() + columns);
+    const auto [top, bottom] =
+        std::minmax_element(scratch.rows.begin(), scratch.rows.begin() + rows);
+    const SDL_Rect box =
+        onPicture(*left, *top, std::int64_t{*right} + size.x, std::int64_t{*bottom} + size.y, area);
+    if (box.w == 0) {
+        return Coverage{};
+    }
+    Masks masks(box, size.y);
+    const Word run = Masks::Run(size.x);
+    for (std::size_t list = 0; list < lists; ++list) {
+        for (std::size_t i = corners.first[list]; i < corners.first[list + 1]; ++i) {
+            const SDL_Point corner = scratch.corners[i];
+            const std::int32_t x =
+                scratch.columns[static_cast<std::size_t>(corner.x - corners.minX)];
+            const std::int32_t y = scratch.rows[static_cast<std::size_t>(corner.y - corners.minY)];
+            if (size.x <= wordBits) {
+                masks.MarkSquare(list, x, y, size.x, run);
+            } else {
+                masks.Mark(list, SDL_Rect{x, y, size.x, size.y});
+            }
+        }
+    }
+    return masks.Finish();
+}
+
+// Squares of different sizes, or one thrown far from the rest, each asked for on its own.
+Coverage coverOneByOne(const std::array<std::vector<Particle>*, lists>& particleLists,
+                       const SDL_Rect& area) {
+    scratch.squares.clear();
+    std::array<std::size_t, lists + 1> first{};
+    std::int64_t left = INT64_MAX;
+    std::int64_t top = INT64_MAX;
+    std::int64_t right = INT64_MIN;
+    std::int64_t bottom = INT64_MIN;
+    std::int32_t height = -1;
+    bool oneHeight = true;
+    for (std::size_t list = 0; list < lists; ++list) {
+        first[list] = scratch.squares.size();
+        for (const Particle& particle : *particleLists[list]) {
+            if (!particle.alive) {
+                continue;
+            }
+            const SDL_Rect square = applicationViewport.ToScreen(particle.rectangle);
+            if (square.w <= 0 || square.h <= 0) {
+                continue;
+            }
+            scratch.squares.push_back(square);
+            left = std::min<std::int64_t>(left, square.x);
+            top = std::min<std::int64_t>(top, square.y);
+            right = std::max<std::int64_t>(right, std::int64_t{square.x} + square.w);
+            bottom = std::max<std::int64_t>(bottom, std::int64_t{square.y} + square.h);
+            oneHeight = oneHeight && (height < 0 || square.h == height);
+            height = square.h;
+        }
+    }
+    first[lists] = scratch.squares.size();
+    const SDL_Rect box = onPicture(left, top, right, bottom, area);
+    if (box.w == 0) {
+        return Coverage{};
+    }
+    Masks masks(box, oneHeight ? height : 0);
+    for (std::size_t list = 0; list < lists; ++list) {
+        for (std::size_t i = first[list]; i < first[list + 1]; ++i) {
+            masks.Mark(list, scratch.squares[i]);
+        }
+    }
+    return masks.Finish();
+}
+
+// Which pixels of the picture each list's live squares cover, from their corners.
+Coverage cover(const std::array<std::vector<Particle>*, lists>& particleLists,
+               const Corners& corners) {
+    const SDL_Rect area = applicationViewport.Area();
+    if (corners.oneSize && corners.maxX - corners.minX < widestLookup &&
+        corners.maxY - corners.minY < widestLookup) {
+        return coverByColumnsAndRows(corners, area);
+    }
+    return coverOneByOne(particleLists, area);
+}
+
+// Four pixels' masks for each four bits: all ones where the bit is set.
+constexpr std::array<std::array<std::uint32_t, 4>, 16> fourPixels = [] {
+    std::array<std::array<std::uint32_t, 4>, 16> masks{};
+    for (std::size_t bits = 0; bits < masks.size(); ++bits) {
+        for (std::size_t pixel = 0; pixel < 4; ++pixel) {
+            masks[bits][pixel] = ((bits >> pixel) & 1U) != 0 ? ~0U : 0U;
+        }
+    }
+    return masks;
+}();
+
+// The picture of `box`, row after row: each pixel in the colour of the top-most list that covers
+// it, transparent where none does. Each list's bits are first cut to where nothing above covers
+// them, so that every pixel takes at most one colour, four pixels to a step.
+void compose(const Coverage& coverage, const SDL_Rect& box,
+             const std::array<std::uint32_t, lists>& colours, std::uint32_t* pixels) {
+    for (std::int32_t row = 0; row < box.h; ++row) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * coverage.stride;
+        std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(row) * box.w;
+        for (std::int32_t word = 0; word < coverage.words; ++word) {
+            const Word top = coverage.rows[2][at + word];
+            const Word middle = coverage.rows[1][at + word] & ~top;
+            const Word bottom = coverage.rows[0][at + word] & ~top & ~middle;
+            const std::int32_t count = std::min(wordBits, box.w - word * wordBits);
+            std::uint32_t* run = out + static_cast<std::ptrdiff_t>(word) * wordBits;
+            if ((bottom | middle | top) == 0) {
+                std::fill(run, run + count, 0U);
+                continue;
+            }
+            std::int32_t bit = 0;
+            for (; bit + 4 <= count; bit += 4) {
+                const auto& onTop = fourPixels[(top >> bit) & 15U];
+                const auto& inMiddle = fourPixels[(middle >> bit) & 15U];
+                const auto& atBottom = fourPixels[(bottom >> bit) & 15U];
+                for (std::size_t pixel = 0; pixel < 4; ++pixel) {
+                    run[bit + static_cast<std::int32_t>(pixel)] = (colours[2] & onTop[pixel]) |
+                                                                  (colours[1] & inMiddle[pixel]) |
+                                                                  (colours[0] & atBottom[pixel]);
+                }
+            }
+            for (; bit < count; ++bit) {
+                run[bit] = (colours[2] & (0U - static_cast<std::uint32_t>((top >> bit) & 1U))) |
+                           (colours[1] & (0U - static_cast<std::uint32_t>((middle >> bit) & 1U))) |
+                           (colours[0] & (0U - static_cast<std::uint32_t>((bottom >> bit) & 1U)));
+            }
+        }
+    }
+}
+
+}  // namespace picture
+
 }  // namespace
 
 JetBeamParticleEffect NewJetBeamParticleEffect(float x, float y) {
@@ -357,6 +653,86 @@ void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
     // Yellow over orange.
     drawSquares(renderer, orangeParticles, false);
     drawSquares(renderer, yellowParticles, false);
+}
+
+SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
+                                     std::int32_t height) {
+    const Viewport& view = applicationViewport;
+    if (renderer == renderer_ && view.scale == scale_ && width <= width_ && height <= height_) {
+        return texture_.get();  // null when it could not be made: one attempt for each size
+    }
+    renderer_ = renderer;
+    scale_ = view.scale;
+    const std::int32_t lifelong = view.Length(picture::layoutSpread) + picture::roundingSlack;
+    width_ = std::max(width, lifelong);
+    height_ = std::max(height, lifelong);
+    texture_.reset();
+    texture_ = adoptTexture(SDL_CreateTexture(renderer, picture::canvasFormat,
+                                              SDL_TEXTUREACCESS_STREAMING, width_, height_));
+    if (texture_) {
+        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    }
+    shown_.box = SDL_Rect{};
+    return texture_.get();
+}
+
+bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists) {
+    const picture::Corners corners = picture::placeCorners(lists);
+    if (corners.size.x < 0) {
+        return true;  // nothing alive
+    }
+    std::array<std::uint32_t, picture::lists> colours{};
+    for (std::size_t list = 0; list < picture::lists; ++list) {
+        if (!lists[list]->empty()) {
+            colours[list] = picture::opaqueColour(lists[list]->front());
+        }
+    }
+    const Viewport& view = applicationViewport;
+    const auto cornersEnd =
+        picture::scratch.corners.begin() + static_cast<std::ptrdiff_t>(corners.first.back());
+    // Painted and uploaded only when some square moved: a burst frozen on the game-over screen,
+    // or drawn again before its next update, costs one copy.
+    if (texture_ && renderer == renderer_ && shown_.box.w > 0 && corners.oneSize &&
+        shown_.scale == view.scale && shown_.offset.x == view.offsetX &&
+        shown_.offset.y == view.offsetY && shown_.colours == colours &&
+        shown_.square.x == corners.size.x && shown_.square.y == corners.size.y &&
+        shown_.first == corners.first &&
+        std::equal(picture::scratch.corners.begin(), cornersEnd, shown_.corners.begin(),
+                   shown_.corners.end(),
+                   [](SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; })) {
+        const SDL_Rect painted{0, 0, shown_.box.w, shown_.box.h};
+        SDL_RenderCopy(renderer, texture_.get(), &painted, &shown_.box);
+        return true;
+    }
+
+    const picture::Coverage coverage = picture::cover(lists, corners);
+    const SDL_Rect& box = coverage.box;
+    if (box.w == 0) {
+        return true;  // nothing alive on the picture
+    }
+    SDL_Texture* texture = textureFor(renderer, box.w, box.h);
+    if (texture == nullptr) {
+        return false;
+    }
+    std::vector<std::uint32_t>& pixels = picture::scratch.pixels;
+    pixels.resize(static_cast<std::size_t>(box.w) * box.h);
+    picture::compose(coverage, box, colours, pixels.data());
+    const SDL_Rect painted{0, 0, box.w, box.h};
+    if (SDL_UpdateTexture(texture, &painted, pixels.data(),
+                          box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+        shown_.box = SDL_Rect{};
+        return false;
+    }
+    shown_.box = box;
+    shown_.scale = view.scale;
+    shown_.offset = SDL_Point{view.offsetX, view.offsetY};
+    shown_.colours = colours;
+    shown_.square = corners.size;
+    shown_.first = corners.first;
+    shown_.corners.assign(picture::scratch.corners.begin(), cornersEnd);
+    SDL_RenderCopy(renderer, texture, &painted, &box);
+    return true;
 }
 
 ExplosionParticleEffect NewExplosionParticleEffect(float x, float y) {
@@ -390,8 +766,7 @@ void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
         return;
     }
     // White on top of yellow on top of orange.
-    if (drawOnBurstCanvas(canvas, renderer,
-                          {&orangeParticles, &yellowParticles, &whiteParticles})) {
+    if (canvas.Draw(renderer, {&orangeParticles, &yellowParticles, &whiteParticles})) {
         return;
     }
     drawSquares(renderer, orangeParticles, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -88,11 +89,12 @@ constexpr std::int64_t explosionParticleEffectYellowParticleMaxVelocity = 12;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMinVelocity = -16;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMaxVelocity = 16;
 
-// The texture a live burst paints itself into, to reach the screen in one copy. It is made for
-// the first renderer the burst is drawn with, and serves that renderer only; like every texture
-// of the game it is let go before its renderer is destroyed. One owner, so move-only: the burst
-// that owns it takes it along when it moves, and nothing can be copied that would have to make a
-// texture of its own.
+// A live burst's picture in screen pixels, in a texture of its own, so that thousands of squares
+// reach the screen in one copy. It is made for the renderer and the scale the burst is drawn with,
+// and made again when drawn for another; like every texture of the game it is let go before its
+// renderer is destroyed. It remembers what it was painted from, so a frame in which no square
+// moved paints and uploads nothing. One owner, so move-only: the burst that owns it takes it along
+// when it moves, and nothing can be copied that would have to make a texture of its own.
 class BurstCanvas {
 public:
     BurstCanvas() = default;
@@ -102,13 +104,34 @@ public:
     BurstCanvas& operator=(BurstCanvas&&) noexcept = default;
     ~BurstCanvas() = default;
 
-    // The texture to paint for `renderer`: made on the first call, null when it could not be
-    // made or was made for another renderer.
-    SDL_Texture* TextureFor(SDL_Renderer* renderer);
+    // Draws the live squares of three single-coloured lists, each over the ones before it, and
+    // moves every live square's rectangle to where it is drawn, as Particle::Draw does. False
+    // when no texture could be made for `renderer`, and nothing was drawn.
+    bool Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists);
 
 private:
+    // The texture for `renderer` at the current scale, at least `width` x `height` pixels;
+    // null when it cannot be made.
+    SDL_Texture* textureFor(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);
+
+    // What the texture shows and what it was painted from: the same squares in the same colours
+    // under the same viewport make the same picture in the same place.
+    struct Painted {
+        SDL_Rect box{};  // where it went on the screen; empty while the texture shows nothing
+        double scale = 0.0;
+        SDL_Point offset{};
+        std::array<std::uint32_t, 3> colours{};
+        SDL_Point square{};                  // the layout size of every square
+        std::array<std::size_t, 4> first{};  // list i's corners are [first[i], first[i + 1])
+        std::vector<SDL_Point> corners;      // in the layout, list after list
+    };
+
     SDL_Renderer* renderer_ = nullptr;
+    double scale_ = 0.0;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
     TexturePtr texture_;
+    Painted shown_;
 };
 
 // The one-shot burst of a destroyed asteroid. Its particles never restart.

@@ -7,7 +7,9 @@
 #include "background.h"
 #include "particles.h"
 #include "session.h"
+#include "state.h"
 #include "support.h"
+#include "viewport.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -55,37 +57,51 @@ void killEvery(ExplosionParticleEffect& burst, std::size_t n) {
     }
 }
 
+// How a test burst is laid out before its first frame.
+struct BurstCase {
+    const char* name;
+    float x, y;             // top-left corner of the destroyed asteroid
+    std::size_t killEvery;  // every n-th particle dead, 0 for none
+    int killAfterFrames;    // how many frames are drawn before they die
+    float stray;            // how far one white square is thrown to the right of the rest
+    std::int32_t oddSize;   // the side of one orange square of its own size, 0 for none
+};
+
+ExplosionParticleEffect burstFor(const BurstCase& c) {
+    ExplosionParticleEffect burst = NewExplosionParticleEffect(c.x, c.y);
+    burst.whiteParticles[7].currentX += c.stray;
+    if (c.oddSize > 0) {
+        burst.orangeParticles[11].rectangle.w = c.oddSize;
+        burst.orangeParticles[11].rectangle.h = c.oddSize;
+    }
+    return burst;
+}
+
 // A burst drawn through its lifetime, frame after frame on its own canvas, shows at every moment
 // what one rectangle per live square shows, and leaves each square's rectangle as that would.
 TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
-    struct Case {
-        const char* name;
-        float x, y;             // top-left corner of the destroyed asteroid
-        std::size_t killEvery;  // every n-th particle dead, 0 for none
-        int killAfterFrames;    // how many frames are drawn before they die
-        bool stray;             // one white square thrown far from the rest
+    const BurstCase cases[] = {
+        {"in the open", 900.0f, 500.0f, 0, 0, 0.0f, 0},
+        {"across the left edge", -40.0f, 600.0f, 0, 0, 0.0f, 0},
+        {"across the top edge", 700.0f, -50.0f, 0, 0, 0.0f, 0},
+        {"across the top-right corner", 1880.0f, -40.0f, 0, 0, 0.0f, 0},
+        {"across the bottom-right corner", 1890.0f, 1050.0f, 0, 0, 0.0f, 0},
+        {"across the bottom-left corner", -30.0f, 1050.0f, 0, 0, 0.0f, 0},
+        {"wholly off the screen", 2100.0f, 300.0f, 0, 0, 0.0f, 0},
+        {"with every third particle dead from the start", 1200.0f, 300.0f, 3, 0, 0.0f, 0},
+        {"with every third particle dying after two frames", 300.0f, 300.0f, 3, 2, 0.0f, 0},
+        {"with a stray square 150 px away", 1000.0f, 400.0f, 0, 0, 150.0f, 0},
+        {"with a stray square 600 px away", 1000.0f, 400.0f, 0, 0, 600.0f, 0},
+        {"with a stray square a billion px away", 1000.0f, 400.0f, 0, 0, 1e9f, 0},
+        {"with one square twice the size", 500.0f, 700.0f, 0, 0, 0.0f, 16},
+        {"at a fractional corner", 612.5f, 87.25f, 0, 0, 0.0f, 0},
     };
-    const Case cases[] = {
-        {"in the open", 900.0f, 500.0f, 0, 0, false},
-        {"across the left edge", -40.0f, 600.0f, 0, 0, false},
-        {"across the top edge", 700.0f, -50.0f, 0, 0, false},
-        {"across the top-right corner", 1880.0f, -40.0f, 0, 0, false},
-        {"across the bottom-right corner", 1890.0f, 1050.0f, 0, 0, false},
-        {"across the bottom-left corner", -30.0f, 1050.0f, 0, 0, false},
-        {"wholly off the screen", 2100.0f, 300.0f, 0, 0, false},
-        {"with every third particle dead from the start", 1200.0f, 300.0f, 3, 0, false},
-        {"with every third particle dying after two frames", 300.0f, 300.0f, 3, 2, false},
-        {"with a stray square 600 px away", 1000.0f, 400.0f, 0, 0, true},
-        {"at a fractional corner", 612.5f, 87.25f, 0, 0, false},
-    };
-    for (const Case& c : cases) {
-        ExplosionParticleEffect burst = NewExplosionParticleEffect(c.x, c.y);
-        if (c.stray) {
-            burst.whiteParticles[7].currentX += 600.0f;
-        }
+    for (const BurstCase& c : cases) {
+        ExplosionParticleEffect burst = burstFor(c);
         int frame = 0;
-        // Ages 0, 16, 49.5, 149.5, 249.25, 249.75, then expired.
-        for (float delta : {0.0f, 16.0f, 33.5f, 100.0f, 99.75f, 0.5f, 0.25f}) {
+        // Ages 0, 16, 16 again (drawn a second time before it moves), 49.5, 149.5, 249.25,
+        // 249.75, then expired.
+        for (float delta : {0.0f, 16.0f, 0.0f, 33.5f, 100.0f, 99.75f, 0.5f, 0.25f}) {
             if (c.killEvery > 0 && frame++ == c.killAfterFrames) {
                 killEvery(burst, c.killEvery);
             }
@@ -99,6 +115,149 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
             EXPECT_TRUE(sameExplosion(burst, plain));
         }
     }
+}
+
+// On other screens the squares are the screen's own pixels: smaller, or larger than the 256
+// pixels a burst once had to fit in. One burst is drawn on every screen in turn, frame after
+// frame, so its canvas follows each change of renderer, of scale and of the bars alone. The
+// screens from 1920 x 1080 up are looked at through their top-left 1024 x 1024 pixels, where the
+// bursts are placed.
+TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectanglePerSquare) {
+    struct Screen {
+        int width;
+        int height;
+        bool corner;  // drawn through its top-left corner
+    };
+    const Screen screens[] = {
+        {1366, 768, false}, {2560, 1600, false},  // bars above and below
+        {1920, 1080, true}, {1920, 1200, true},   // the same scale, moved down by the bars
+        {3840, 2160, true}, {5120, 2880, true},  {7680, 4320, true}};
+    SoftwareScreen laptop(1366, 768);
+    SoftwareScreen tall(2560, 1600);
+    SoftwareScreen corner(1024, 1024);
+    const BurstCase cases[] = {
+        {"in the open", 90.0f, 70.0f, 0, 0, 0.0f, 0},
+        {"across the top-left corner", -40.0f, -30.0f, 0, 0, 0.0f, 0},
+        {"with every third particle dying after a frame", 120.0f, 60.0f, 3, 1, 0.0f, 0},
+        {"with a stray square 600 px away", 60.0f, 100.0f, 0, 0, 600.0f, 0},
+        {"with one square twice the size", 100.0f, 90.0f, 0, 0, 0.0f, 16},
+    };
+    for (const BurstCase& c : cases) {
+        ExplosionParticleEffect burst = burstFor(c);
+        int frame = 0;
+        for (float delta : {0.0f, 60.0f, 120.0f, 69.0f}) {
+            if (c.killEvery > 0 && frame++ == c.killAfterFrames) {
+                killEvery(burst, c.killEvery);
+            }
+            burst.Update(delta);
+            for (const Screen& size : screens) {
+                SoftwareScreen& target =
+                    size.corner ? corner : (size.width == 1366 ? laptop : tall);
+                applicationRenderer = target.renderer();
+                if (size.corner) {
+                    applicationViewport = ViewportFor(size.width, size.height);
+                    const SDL_Rect area = applicationViewport.Area();
+                    SDL_RenderSetClipRect(target.renderer(), &area);  // as on the whole screen
+                } else {
+                    fitToScreen();  // and the bars' clip
+                }
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << ", " << burst.timeLeft << " ms left, on " << size.width
+                             << " x " << size.height);
+                ExplosionParticleEffect plain = copyOfParticles(burst);
+                EXPECT_EQ(pixelsThatDiffer(
+                              target, [&] { burst.Draw(target.renderer()); },
+                              [&] { drawBurstOneByOne(target.renderer(), plain); }),
+                          0);
+                EXPECT_TRUE(sameExplosion(burst, plain));
+            }
+        }
+    }
+    applicationRenderer = screen().renderer();
+    fitToScreen();
+}
+
+// A burst changed where it stands between two frames, no square having moved, shows the change.
+TEST_F(RenderEquivalenceTest, BurstChangedInPlaceBetweenTwoFramesShowsTheChange) {
+    struct Case {
+        const char* name;
+        void (*change)(ExplosionParticleEffect&);
+    };
+    const Case cases[] = {
+        {"a colour changed",
+         [](ExplosionParticleEffect& burst) {
+             for (Particle& particle : burst.yellowParticles) {
+                 particle.blue = 115;
+             }
+         }},
+        {"a square grown",
+         [](ExplosionParticleEffect& burst) {
+             burst.orangeParticles[5].rectangle.w = 20;
+             burst.orangeParticles[5].rectangle.h = 20;
+         }},
+        {"every square grown",
+         [](ExplosionParticleEffect& burst) {
+             for (auto* list :
+                  {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
+                 for (Particle& particle : *list) {
+                     particle.rectangle.w = 10;
+                     particle.rectangle.h = 10;
+                 }
+             }
+         }},
+        {"a yellow square replaced by a white one in its place",
+         [](ExplosionParticleEffect& burst) {
+             burst.yellowParticles.back().alive = false;
+             burst.whiteParticles.front().alive = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExplosionParticleEffect burst = NewExplosionParticleEffect(900.0f, 500.0f);
+        burst.Update(80.0f);
+        // The squares that change stand apart, where nothing covers them: the last yellow one,
+        // the first white one (dead until the change brings it out) on the same spot, and an
+        // orange one.
+        for (Particle* particle : {&burst.yellowParticles.back(), &burst.whiteParticles.front()}) {
+            particle->currentX = 700.0f;
+            particle->currentY = 440.0f;
+        }
+        burst.whiteParticles.front().alive = false;
+        burst.orangeParticles[5].currentX = 760.0f;
+        burst.orangeParticles[5].currentY = 440.0f;
+        burst.Draw(screen().renderer());
+        c.change(burst);
+        ExplosionParticleEffect plain = copyOfParticles(burst);
+        EXPECT_EQ(pixelsThatDiffer(
+                      screen(), [&] { burst.Draw(screen().renderer()); },
+                      [&] { drawBurstOneByOne(screen().renderer(), plain); }),
+                  0);
+    }
+}
+
+// Whatever the scale, a live burst reaches the screen in one copy of its canvas, never as
+// thousands of squares filled one by one.
+TEST_F(RenderEquivalenceTest, LiveBurstIsDrawnWithoutFillsAtEveryScale) {
+    SoftwareScreen corner(1024, 1024);
+    applicationRenderer = corner.renderer();
+    for (const double scale : {0.5, 1.0, 2.0, 2.5, 4.0, 6.0}) {
+        SCOPED_TRACE(::testing::Message() << "at a scale of " << scale);
+        applicationViewport = ViewportFor(static_cast<std::int32_t>(ScreenWidth * scale),
+                                          static_cast<std::int32_t>(ScreenHeight * scale));
+        ExplosionParticleEffect burst = NewExplosionParticleEffect(40.0f, 40.0f);
+        burst.Update(200.0f);
+        corner.clear();
+        const DrawLog log;
+        burst.Draw(corner.renderer());
+        for (const SDL_Color colour : {SDL_Color{255, 255, 255, 255}, SDL_Color{255, 255, 155, 255},
+                                       SDL_Color{255, 160, 40, 255}}) {
+            EXPECT_EQ(log.fills(colour).size(), 0U) << ::testing::PrintToString(colour);
+            EXPECT_GT(corner.countPixels(SDL_Rect{0, 0, 1024, 1024}, colour), 0)
+                << ::testing::PrintToString(colour);
+        }
+    }
+    applicationRenderer = screen().renderer();
+    fitToScreen();
 }
 
 TEST_F(RenderEquivalenceTest, BeamShowsTheSamePixelsAsOneRectanglePerSquare) {
