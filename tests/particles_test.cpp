@@ -570,6 +570,24 @@ TEST_F(ExplosionTest, LeavesDeadParticlesOffTheScreen) {
     EXPECT_EQ(screen().countPixels(area, burstWhite), 64);
 }
 
+// Without graphics memory for its canvas, a burst still shows: its live squares filled one by
+// one, in the same layers.
+TEST_F(ExplosionTest, WithoutACanvasFillsTheSameLiveSquares) {
+    ExplosionParticleEffect explosion = NewExplosionParticleEffect(448.0f, 448.0f);
+    explosion.Update(40.0f);
+    for (std::size_t i = 0; i < explosion.whiteParticles.size(); i += 2) {
+        explosion.whiteParticles[i].alive = false;
+    }
+    const FailingTextures failing;
+    explosion.Draw(screen().renderer());
+    const SDL_Rect area{380, 380, 200, 200};
+    EXPECT_TRUE(screenShows(screen(), area,
+                            paintSquares(area,
+                                         {&explosion.orangeParticles, &explosion.yellowParticles,
+                                          &explosion.whiteParticles},
+                                         true)));
+}
+
 TEST_F(ExplosionTest, ExpiredBurstLeavesEveryParticleAloneAndDrawsNothing) {
     ExplosionParticleEffect explosion = NewExplosionParticleEffect(448.0f, 448.0f);
     explosion.Update(200.0f);

@@ -455,12 +455,18 @@ std::shared_ptr<Asteroid> GameTest::addAsteroid(Game& game, const std::string& w
 
 namespace {
 bool outputSizeFails = false;
-}
+bool texturesFail = false;
+}  // namespace
 
 FailingOutputSize::FailingOutputSize() { outputSizeFails = true; }
 FailingOutputSize::~FailingOutputSize() { outputSizeFails = false; }
 
 bool failOutputSize() { return outputSizeFails; }
+
+FailingTextures::FailingTextures() { texturesFail = true; }
+FailingTextures::~FailingTextures() { texturesFail = false; }
+
+bool failTextures() { return texturesFail; }
 
 }  // namespace meteorkeys::testing
 
@@ -475,6 +481,17 @@ int __wrap_SDL_GetRendererOutputSize(SDL_Renderer* renderer, int* width, int* he
         return SDL_SetError("the renderer's output is gone");
     }
     return __real_SDL_GetRendererOutputSize(renderer, width, height);
+}
+
+SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
+
+SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int width,
+                                      int height) {
+    if (meteorkeys::testing::failTextures()) {
+        SDL_SetError("out of graphics memory");
+        return nullptr;
+    }
+    return __real_SDL_CreateTexture(renderer, format, access, width, height);
 }
 
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);

@@ -140,6 +140,16 @@ public:
     FailingOutputSize& operator=(const FailingOutputSize&) = delete;
 };
 
+// While one lives, SDL_CreateTexture fails for every renderer, as it does when the graphics
+// memory runs out.
+class FailingTextures {
+public:
+    FailingTextures();
+    ~FailingTextures();
+    FailingTextures(const FailingTextures&) = delete;
+    FailingTextures& operator=(const FailingTextures&) = delete;
+};
+
 // A key press or release as SDL reports it.
 SDL_Event keyDownEvent(SDL_Keycode key, bool repeat = false);
 SDL_Event keyUpEvent(SDL_Keycode key);
