@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "coverage.h"
 #include "random.h"
 #include "state.h"
 
@@ -239,12 +240,11 @@ namespace picture {
 
 // A live burst is thousands of squares inside a box of about 120 x 120 layout pixels, and software
 // OpenGL drivers pay for every rectangle however small; painting them one by one on the CPU costs
-// a write per pixel of every square, most of them painted over. So each colour's squares are
-// marked as runs of bits, a bit per screen pixel of the box, and the three colours become pixels
-// in one pass over the box: each pixel takes the colour of the top-most list that covers it,
-// which is what painting every square in turn leaves there. The picture's untouched pixels are
-// fully transparent and its squares fully opaque, so the blended copy, one texel to one pixel,
-// gives exactly the pixels the rectangles would, in the burst's pure colours at every scale.
+// a write per pixel of every square, most of them painted over. So the burst's picture is made
+// from each colour's coverage (coverage.h), a bit per screen pixel of its box. The picture's
+// untouched pixels are fully transparent and its squares fully opaque, so the blended copy, one
+// texel to one pixel, gives exactly the pixels the rectangles would, in the burst's pure colours
+// at every scale.
 
 // How far a burst spreads on each axis in its life, in layout pixels: the square it starts in,
 // the farthest its fastest squares fly either way and a square. A canvas of that many screen
@@ -268,20 +268,17 @@ constexpr std::int32_t roundingSlack = 2;
 // Squares spread wider than this, in layout pixels, are placed one by one (see cover).
 constexpr std::int64_t widestLookup = 4 * layoutSpread;
 
-constexpr std::size_t lists = 3;
-constexpr std::int32_t wordBits = 64;
-using Word = std::uint64_t;
-constexpr Word allBits = ~Word{0};
+constexpr std::size_t lists = coverageLayers;
 
 // Shared by every burst drawn, grown to the largest and kept, so that a steady frame allocates
 // nothing.
 struct Scratch {
-    std::vector<SDL_Point> corners;     // the live squares' layout corners, list after list
-    std::vector<std::int32_t> columns;  // the pixel column of each layout column, from the first
-    std::vector<std::int32_t> rows;     // the pixel row of each layout row, from the first
-    std::vector<SDL_Rect> squares;      // the live squares' pixels, when each is placed alone
-    std::vector<Word> coverage;         // a mask per list, rows of words
-    std::vector<std::uint32_t> pixels;  // the picture, row after row
+    std::vector<SDL_Point> corners;      // the live squares' layout corners, list after list
+    std::vector<std::int32_t> columns;   // the pixel column of each layout column, from the first
+    std::vector<std::int32_t> rows;      // the pixel row of each layout row, from the first
+    std::vector<SDL_Rect> squares;       // the live squares' pixels, when each is placed alone
+    std::vector<CoverageWord> coverage;  // a mask per list, rows of words
+    std::vector<std::uint32_t> pixels;   // the picture, row after row
 };
 Scratch scratch;
 
@@ -293,139 +290,6 @@ constexpr SDL_PixelFormatEnum canvasFormat = SDL_PIXELFORMAT_ABGR8888;
 std::uint32_t opaqueColour(const Particle& particle) {
     return 0xFF000000U | (std::uint32_t{particle.blue} << 16U) |
            (std::uint32_t{particle.green} << 8U) | particle.red;
-}
-
-// Sets the bits [from, to) of a row of words; from < to.
-void coverRun(Word* row, std::int32_t from, std::int32_t to) {
-    const std::int32_t first = from / wordBits;
-    const std::int32_t last = (to - 1) / wordBits;
-    const Word head = allBits << (from % wordBits);
-    const Word tail = allBits >> (wordBits - 1 - (to - 1) % wordBits);
-    if (first == last) {
-        row[first] |= head & tail;
-        return;
-    }
-    row[first] |= head;
-    std::fill(row + first + 1, row + last, allBits);
-    row[last] |= tail;
-}
-
-// Each row takes in the runs of the `height - 1` rows above it, so squares marked on their top
-// row cover all their rows: a few passes over the mask, however tall the squares.
-void extendDown(Word* mask, std::int32_t rows, std::int32_t stride, std::int32_t height) {
-    // Each row holds the runs of the rows up to `held - 1` above it.
-    std::int32_t held = 1;
-    while (held < height) {
-        const std::int32_t step = std::min(held, height - held);
-        // From the bottom up, so every row reads a row above it not yet extended in this pass.
-        for (std::int32_t row = rows - 1; row >= step; --row) {
-            Word* to = mask + static_cast<std::ptrdiff_t>(row) * stride;
-            const Word* from = to - static_cast<std::ptrdiff_t>(step) * stride;
-            for (std::int32_t word = 0; word < stride; ++word) {
-                to[word] |= from[word];
-            }
-        }
-        held += step;
-    }
-}
-
-// Which pixels of a box each list's squares cover, bottom list first: the box's rows from its
-// top, `stride` words apart, of which the first `words` hold its pixels and the rest are 0.
-struct Coverage {
-    SDL_Rect box{};  // empty when the squares cover no pixel of the picture
-    std::int32_t words = 0;
-    std::int32_t stride = 0;
-    std::array<const Word*, lists> rows{};
-};
-
-// A mask for each list over the pixels of `box`, in the scratch's `coverage`. Squares that are
-// all `height` pixels tall are marked on their top row only and extended down at the end, so a
-// top row may lie up to a square's height above the box; squares of different heights (a
-// `height` of 0) are marked on every row. Each row has a spare word, so that a square that lies
-// wholly inside the box is marked in two words without asking which.
-class Masks {
-public:
-    Masks(const SDL_Rect& box, std::int32_t height)
-        : box_(box),
-          height_(height),
-          words_((box.w + wordBits - 1) / wordBits),
-          stride_(words_ + 1),
-          maskTop_(box.y - std::max(height - 1, 0)),
-          rows_(box.y + box.h - maskTop_),
-          maskWords_(static_cast<std::size_t>(rows_) * stride_) {
-        scratch.coverage.assign(lists * maskWords_, 0);
-    }
-
-    void Mark(std::size_t list, const SDL_Rect& square) {
-        const std::int32_t from = std::max(square.x, box_.x) - box_.x;
-        const std::int32_t to = std::min(square.x + square.w, box_.x + box_.w) - box_.x;
-        const std::int32_t end =
-            std::min(height_ > 0 ? square.y + 1 : square.y + square.h, box_.y + box_.h);
-        Word* mask = scratch.coverage.data() + list * maskWords_;
-        for (std::int32_t y = std::max(square.y, maskTop_); from < to && y < end; ++y) {
-            coverRun(mask + static_cast<std::ptrdiff_t>(y - maskTop_) * stride_, from, to);
-        }
-    }
-
-    // A square `run` marks, as the bits of a square at the left of a word: no wider than a word.
-    static Word Run(std::int32_t width) {
-        return width >= wordBits ? allBits : (Word{1} << width) - 1;
-    }
-
-    // Marks a square of `height` rows and of the width `run` was made for, at (x, y) in pixels.
-    void MarkSquare(std::size_t list, std::int32_t x, std::int32_t y, std::int32_t width,
-                    Word run) {
-        if (x < box_.x || x + width > box_.x + box_.w) {
-            Mark(list, SDL_Rect{x, y, width, height_});
-            return;
-        }
-        if (y < maskTop_ || y >= box_.y + box_.h) {
-            return;
-        }
-        const std::int32_t column = x - box_.x;
-        const std::int32_t bit = column % wordBits;
-        Word* word = scratch.coverage.data() + list * maskWords_ +
-                     static_cast<std::ptrdiff_t>(y - maskTop_) * stride_ + column / wordBits;
-        word[0] |= run << bit;
-        word[1] |= (run >> 1U) >> (wordBits - 1 - bit);  // what spills into the next word
-    }
-
-    Coverage Finish() const {
-        Coverage coverage{box_, words_, stride_, {}};
-        for (std::size_t list = 0; list < lists; ++list) {
-            Word* mask = scratch.coverage.data() + list * maskWords_;
-            if (height_ > 1) {
-                extendDown(mask, rows_, stride_, height_);
-            }
-            coverage.rows[list] = mask + static_cast<std::ptrdiff_t>(box_.y - maskTop_) * stride_;
-        }
-        return coverage;
-    }
-
-private:
-    SDL_Rect box_;
-    std::int32_t height_;
-    std::int32_t words_;
-    std::int32_t stride_;
-    std::int32_t maskTop_;
-    std::int32_t rows_;
-    std::size_t maskWords_;
-};
-
-// The smallest box around [left, right) x [top, bottom) and the picture's `area`; empty when
-// they do not meet. The squares that lie off the screen or under the bars' clip need no pixels.
-SDL_Rect onPicture(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-                   const SDL_Rect& area) {
-    left = std::max<std::int64_t>(left, area.x);
-    top = std::max<std::int64_t>(top, area.y);
-    right = std::min<std::int64_t>(right, std::int64_t{area.x} + area.w);
-    bottom = std::min<std::int64_t>(bottom, std::int64_t{area.y} + area.h);
-    if (right <= left || bottom <= top) {
-        return SDL_Rect{};
-    }
-    return SDL_Rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                    static_cast<std::int32_t>(right - left),
-                    static_cast<std::int32_t>(bottom - top)};
 }
 
 // Where the live squares stand in the layout, in the scratch's `corners`; every live square's
@@ -501,19 +365,19 @@ Coverage coverByColumnsAndRows(const Corners& corners, const SDL_Rect& area) {
     const auto [top, bottom] =
         std::minmax_element(scratch.rows.begin(), scratch.rows.begin() + rows);
     const SDL_Rect box =
-        onPicture(*left, *top, std::int64_t{*right} + size.x, std::int64_t{*bottom} + size.y, area);
+        boxWithin(*left, *top, std::int64_t{*right} + size.x, std::int64_t{*bottom} + size.y, area);
     if (box.w == 0) {
         return Coverage{};
     }
-    Masks masks(box, size.y);
-    const Word run = Masks::Run(size.x);
+    CoverageMasks masks(scratch.coverage, box, size.y);
+    const CoverageWord run = CoverageMasks::Run(size.x);
     for (std::size_t list = 0; list < lists; ++list) {
         for (std::size_t i = corners.first[list]; i < corners.first[list + 1]; ++i) {
             const SDL_Point corner = scratch.corners[i];
             const std::int32_t x =
                 scratch.columns[static_cast<std::size_t>(corner.x - corners.minX)];
             const std::int32_t y = scratch.rows[static_cast<std::size_t>(corner.y - corners.minY)];
-            if (size.x <= wordBits) {
+            if (size.x <= coverageWordBits) {
                 masks.MarkSquare(list, x, y, size.x, run);
             } else {
                 masks.Mark(list, SDL_Rect{x, y, size.x, size.y});
@@ -554,11 +418,11 @@ Coverage coverOneByOne(const std::array<std::vector<Particle>*, lists>& particle
         }
     }
     first[lists] = scratch.squares.size();
-    const SDL_Rect box = onPicture(left, top, right, bottom, area);
+    const SDL_Rect box = boxWithin(left, top, right, bottom, area);
     if (box.w == 0) {
         return Coverage{};
     }
-    Masks masks(box, oneHeight ? height : 0);
+    CoverageMasks masks(scratch.coverage, box, oneHeight ? height : 0);
     for (std::size_t list = 0; list < lists; ++list) {
         for (std::size_t i = first[list]; i < first[list + 1]; ++i) {
             masks.Mark(list, scratch.squares[i]);
@@ -576,55 +440,6 @@ Coverage cover(const std::array<std::vector<Particle>*, lists>& particleLists,
         return coverByColumnsAndRows(corners, area);
     }
     return coverOneByOne(particleLists, area);
-}
-
-// Four pixels' masks for each four bits: all ones where the bit is set.
-constexpr std::array<std::array<std::uint32_t, 4>, 16> fourPixels = [] {
-    std::array<std::array<std::uint32_t, 4>, 16> masks{};
-    for (std::size_t bits = 0; bits < masks.size(); ++bits) {
-        for (std::size_t pixel = 0; pixel < 4; ++pixel) {
-            masks[bits][pixel] = ((bits >> pixel) & 1U) != 0 ? ~0U : 0U;
-        }
-    }
-    return masks;
-}();
-
-// The picture of `box`, row after row: each pixel in the colour of the top-most list that covers
-// it, transparent where none does. Each list's bits are first cut to where nothing above covers
-// them, so that every pixel takes at most one colour, four pixels to a step.
-void compose(const Coverage& coverage, const SDL_Rect& box,
-             const std::array<std::uint32_t, lists>& colours, std::uint32_t* pixels) {
-    for (std::int32_t row = 0; row < box.h; ++row) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * coverage.stride;
-        std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(row) * box.w;
-        for (std::int32_t word = 0; word < coverage.words; ++word) {
-            const Word top = coverage.rows[2][at + word];
-            const Word middle = coverage.rows[1][at + word] & ~top;
-            const Word bottom = coverage.rows[0][at + word] & ~top & ~middle;
-            const std::int32_t count = std::min(wordBits, box.w - word * wordBits);
-            std::uint32_t* run = out + static_cast<std::ptrdiff_t>(word) * wordBits;
-            if ((bottom | middle | top) == 0) {
-                std::fill(run, run + count, 0U);
-                continue;
-            }
-            std::int32_t bit = 0;
-            for (; bit + 4 <= count; bit += 4) {
-                const auto& onTop = fourPixels[(top >> bit) & 15U];
-                const auto& inMiddle = fourPixels[(middle >> bit) & 15U];
-                const auto& atBottom = fourPixels[(bottom >> bit) & 15U];
-                for (std::size_t pixel = 0; pixel < 4; ++pixel) {
-                    run[bit + static_cast<std::int32_t>(pixel)] = (colours[2] & onTop[pixel]) |
-                                                                  (colours[1] & inMiddle[pixel]) |
-                                                                  (colours[0] & atBottom[pixel]);
-                }
-            }
-            for (; bit < count; ++bit) {
-                run[bit] = (colours[2] & (0U - static_cast<std::uint32_t>((top >> bit) & 1U))) |
-                           (colours[1] & (0U - static_cast<std::uint32_t>((middle >> bit) & 1U))) |
-                           (colours[0] & (0U - static_cast<std::uint32_t>((bottom >> bit) & 1U)));
-            }
-        }
-    }
 }
 
 }  // namespace picture
@@ -706,7 +521,7 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
         return true;
     }
 
-    const picture::Coverage coverage = picture::cover(lists, corners);
+    const Coverage coverage = picture::cover(lists, corners);
     const SDL_Rect& box = coverage.box;
     if (box.w == 0) {
         return true;  // nothing alive on the picture
@@ -717,7 +532,7 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
     }
     std::vector<std::uint32_t>& pixels = picture::scratch.pixels;
     pixels.resize(static_cast<std::size_t>(box.w) * box.h);
-    picture::compose(coverage, box, colours, pixels.data());
+    composeCoverage(coverage, box, colours, pixels.data());
     const SDL_Rect painted{0, 0, box.w, box.h};
     if (SDL_UpdateTexture(texture, &painted, pixels.data(),
                           box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
