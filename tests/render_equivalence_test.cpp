@@ -48,6 +48,14 @@ int pixelsThatDiffer(SoftwareScreen& screen, Fast fast, Plain plain) {
     return differing;
 }
 
+// Pixels that differ between a burst drawn its own way and `plain`'s squares filled one by one.
+int burstPixelsThatDiffer(SoftwareScreen& screen, ExplosionParticleEffect& burst,
+                          ExplosionParticleEffect& plain) {
+    return pixelsThatDiffer(
+        screen, [&] { burst.Draw(screen.renderer()); },
+        [&] { drawBurstOneByOne(screen.renderer(), plain); });
+}
+
 // Kills every n-th square of a burst, as if those had run out on their own.
 void killEvery(ExplosionParticleEffect& burst, std::size_t n) {
     for (auto* list : {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
@@ -77,6 +85,14 @@ ExplosionParticleEffect burstFor(const BurstCase& c) {
     return burst;
 }
 
+// One frame of a test burst's life: its squares killed on the frame its case names, then aged.
+void ageBurst(ExplosionParticleEffect& burst, const BurstCase& c, int frame, float delta) {
+    if (c.killEvery > 0 && frame == c.killAfterFrames) {
+        killEvery(burst, c.killEvery);
+    }
+    burst.Update(delta);
+}
+
 // A burst drawn through its lifetime, frame after frame on its own canvas, shows at every moment
 // what one rectangle per live square shows, and leaves each square's rectangle as that would.
 TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
@@ -102,16 +118,10 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
         // Ages 0, 16, 16 again (drawn a second time before it moves), 49.5, 149.5, 249.25,
         // 249.75, then expired.
         for (float delta : {0.0f, 16.0f, 0.0f, 33.5f, 100.0f, 99.75f, 0.5f, 0.25f}) {
-            if (c.killEvery > 0 && frame++ == c.killAfterFrames) {
-                killEvery(burst, c.killEvery);
-            }
-            burst.Update(delta);
+            ageBurst(burst, c, frame++, delta);
             SCOPED_TRACE(::testing::Message() << c.name << ", " << burst.timeLeft << " ms left");
             ExplosionParticleEffect plain = copyOfParticles(burst);
-            EXPECT_EQ(pixelsThatDiffer(
-                          screen(), [&] { burst.Draw(screen().renderer()); },
-                          [&] { drawBurstOneByOne(screen().renderer(), plain); }),
-                      0);
+            EXPECT_EQ(burstPixelsThatDiffer(screen(), burst, plain), 0);
             EXPECT_TRUE(sameExplosion(burst, plain));
         }
     }
@@ -146,10 +156,7 @@ TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectangle
         ExplosionParticleEffect burst = burstFor(c);
         int frame = 0;
         for (float delta : {0.0f, 60.0f, 120.0f, 69.0f}) {
-            if (c.killEvery > 0 && frame++ == c.killAfterFrames) {
-                killEvery(burst, c.killEvery);
-            }
-            burst.Update(delta);
+            ageBurst(burst, c, frame++, delta);
             for (const Screen& size : screens) {
                 SoftwareScreen& target =
                     size.corner ? corner : (size.width == 1366 ? laptop : tall);
@@ -165,10 +172,7 @@ TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectangle
                              << c.name << ", " << burst.timeLeft << " ms left, on " << size.width
                              << " x " << size.height);
                 ExplosionParticleEffect plain = copyOfParticles(burst);
-                EXPECT_EQ(pixelsThatDiffer(
-                              target, [&] { burst.Draw(target.renderer()); },
-                              [&] { drawBurstOneByOne(target.renderer(), plain); }),
-                          0);
+                EXPECT_EQ(burstPixelsThatDiffer(target, burst, plain), 0);
                 EXPECT_TRUE(sameExplosion(burst, plain));
             }
         }
@@ -228,10 +232,7 @@ TEST_F(RenderEquivalenceTest, BurstChangedInPlaceBetweenTwoFramesShowsTheChange)
         burst.Draw(screen().renderer());
         c.change(burst);
         ExplosionParticleEffect plain = copyOfParticles(burst);
-        EXPECT_EQ(pixelsThatDiffer(
-                      screen(), [&] { burst.Draw(screen().renderer()); },
-                      [&] { drawBurstOneByOne(screen().renderer(), plain); }),
-                  0);
+        EXPECT_EQ(burstPixelsThatDiffer(screen(), burst, plain), 0);
     }
 }
 
@@ -314,16 +315,8 @@ TEST_F(RenderEquivalenceTest, BurstDrawnOnTwoRenderersInTurnIsRightOnEach) {
     ExplosionParticleEffect plain = copyOfParticles(burst);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
-        EXPECT_EQ(pixelsThatDiffer(
-                      screen(), [&] { burst.Draw(screen().renderer()); },
-                      [&] { drawBurstOneByOne(screen().renderer(), plain); }),
-                  0)
-            << "on the game's screen";
-        EXPECT_EQ(pixelsThatDiffer(
-                      other, [&] { burst.Draw(other.renderer()); },
-                      [&] { drawBurstOneByOne(other.renderer(), plain); }),
-                  0)
-            << "on a second screen";
+        EXPECT_EQ(burstPixelsThatDiffer(screen(), burst, plain), 0) << "on the game's screen";
+        EXPECT_EQ(burstPixelsThatDiffer(other, burst, plain), 0) << "on a second screen";
     }
 }
 

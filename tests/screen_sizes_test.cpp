@@ -621,9 +621,12 @@ TEST_F(WindowResizeTest, OnlyNewPixelsLayThePictureOutAgain) {
     window.Resize(1366, 768);
     frames();
     const Viewport before = applicationViewport;
-    const std::vector<SDL_Texture*> labels = {
-        hudScore->texture.get(),      hudEarth->texture.get(),  menuLogo->texture.get(),
-        menuItemStart->texture.get(), currentWordTexture.get(), target->wordTexture.get()};
+    const auto labelTextures = [this] {
+        return std::vector<SDL_Texture*>{hudScore->texture.get(),  hudEarth->texture.get(),
+                                         menuLogo->texture.get(),  menuItemStart->texture.get(),
+                                         currentWordTexture.get(), target->wordTexture.get()};
+    };
+    const std::vector<SDL_Texture*> labels = labelTextures();
     for (const SDL_WindowEventID kind :
          {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_EXPOSED,
           SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_DISPLAY_CHANGED}) {
@@ -637,10 +640,7 @@ TEST_F(WindowResizeTest, OnlyNewPixelsLayThePictureOutAgain) {
     window.Resize(1366, 768);
     frames();
     EXPECT_EQ(applicationViewport, before);
-    const std::vector<SDL_Texture*> after = {hudScore->texture.get(),  hudEarth->texture.get(),
-                                             menuLogo->texture.get(),  menuItemStart->texture.get(),
-                                             currentWordTexture.get(), target->wordTexture.get()};
-    EXPECT_EQ(after, labels) << "a label was rasterised again";
+    EXPECT_EQ(labelTextures(), labels) << "a label was rasterised again";
 
     // New pixels, and of all the window's news only a move to another display reaches the game.
     window.Resize(2560, 1440);
