@@ -989,7 +989,7 @@ void drawLabelsPlainly() {
         SDL_RenderCopy(applicationRenderer, asteroidTexture.get(), nullptr, &imagePixels);
         const SDL_Color color =
             asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-        TexturePtr text;
+        Raster text;
         std::int32_t width = 0;
         std::int32_t height = 0;
         renderText(asteroidFont, asteroid->word, color, applicationRenderer, text, width, height);

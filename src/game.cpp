@@ -127,7 +127,6 @@ void Asteroid::Destroy() {
 }
 
 void Asteroid::updateWordTexture() {
-    labelScale = applicationViewport.scale;
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
     if (!renderText(asteroidFont, word, color, applicationRenderer, wordTexture, wordTextureWidth,
                     wordTextureHeight)) {
@@ -144,7 +143,7 @@ void Asteroid::updateWordTexture() {
     const SDL_Rect text{inset, inset, area.x, area.y};
     TexturePtr label = paintLabel(applicationRenderer, wordTexture.get(), text, color);
     if (label) {
-        wordTexture = std::move(label);
+        wordTexture.Hold(std::move(label), applicationViewport);
         painted = PaintedLabel{color, text};
     }
 }
@@ -179,7 +178,7 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     rectangle = SDL_Rect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                          asteroidImageSize, asteroidImageSize};
     applicationViewport.CopyImage(renderer, asteroidTexture.get(), rectangle);
-    if (labelScale != applicationViewport.scale) {
+    if (wordTexture.DueFor(applicationViewport)) {
         updateWordTexture();
     }
     if (!wordTexture) {

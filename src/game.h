@@ -55,13 +55,11 @@ struct Asteroid {
     std::string word;
     // The label: the word's text, or, once rendered, the text painted with its frame and
     // background into one texture of the frame's size. Sizes are the text's in the layout.
-    TexturePtr wordTexture;
+    Raster wordTexture;
     std::int32_t wordTextureWidth = 0;
     std::int32_t wordTextureHeight = 0;
     // How the label was painted; none while the texture is the bare text.
     std::optional<PaintedLabel> painted;
-    // The scale the label was last rendered for: drawn for another, it is rendered again.
-    double labelScale = 0.0;
     std::optional<ExplosionParticleEffect> explosion;
 
     const std::string& Word() const { return word; }

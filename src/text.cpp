@@ -107,8 +107,14 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
     return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
 }
 
+void Raster::Hold(TexturePtr pixels, const Viewport& screen) {
+    texture_ = std::move(pixels);
+    scale_ = texture_ ? screen.scale : 0.0;
+}
+
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
-                TexturePtr& texture, std::int32_t& width, std::int32_t& height, SDL_Rect* ink) {
+                Raster& raster, std::int32_t& width, std::int32_t& height, SDL_Rect* ink) {
+    raster.Trying(applicationViewport);
     TTF_Font* const sharp = font.OpenForScreen(applicationViewport);
     TTF_Font* const drawing = sharp != nullptr ? sharp : font.layout();
     SurfacePtr surface = renderBlended(drawing, text, color);
@@ -134,8 +140,9 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
     if (ink != nullptr) {
         *ink = inkBounds(surface.get());
     }
-    texture.reset();
-    texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    raster.reset();
+    raster.Hold(adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get())),
+                applicationViewport);
     return true;
 }
 
@@ -153,7 +160,6 @@ Text NewText(const std::string& fontPath, int fontSize) {
 }
 
 void Text::Update(const std::string& newContent, SDL_Renderer* renderer) {
-    scale = applicationViewport.scale;
     if (renderText(font, newContent, labelColor, renderer, texture, width, height, &ink)) {
         content = newContent;
     }
@@ -161,7 +167,7 @@ void Text::Update(const std::string& newContent, SDL_Renderer* renderer) {
 
 void Text::Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) {
     // No label renders an empty string, so an empty one has nothing to render again.
-    if (scale != applicationViewport.scale && !content.empty()) {
+    if (texture.DueFor(applicationViewport) && !content.empty()) {
         Update(content, renderer);
     }
     if (!texture) {
@@ -176,8 +182,8 @@ void Text::Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) {
     copyUnscaled(renderer, texture.get(), corner);
 }
 
-void updateFontTexture(const std::string& text, Font& font, TexturePtr& texture,
-                       std::int32_t& width, std::int32_t& height, SDL_Color color) {
+void updateFontTexture(const std::string& text, Font& font, Raster& texture, std::int32_t& width,
+                       std::int32_t& height, SDL_Color color) {
     // The typed-word box would rather show nothing than a word that is no longer typed, so the
     // slots are emptied before rendering and stay empty whatever fails.
     texture.reset();

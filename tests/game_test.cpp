@@ -116,8 +116,9 @@ protected:
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
         SDL_FillRect(surface.get(), nullptr,
                      SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, 255));
-        asteroid.wordTexture =
-            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get()));
+        asteroid.wordTexture.Hold(
+            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get())),
+            applicationViewport);
         asteroid.wordTextureWidth = width;
         asteroid.wordTextureHeight = height;
         asteroid.painted.reset();  // bare text, to be framed when drawn
