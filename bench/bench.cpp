@@ -835,11 +835,12 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
     std::fprintf(out,
                  "\nWhere the time goes: per frame, what the scene draws (counted by wrappers "
                  "around the SDL calls)\nand what the prices above make of it, against the "
-                 "extra time measured over the bare frame.\n\n");
-    std::fprintf(out, "| %-46s | %5s | %8s | %9s | %9s | %9s | %8s | %9s | %9s |\n", "scene",
-                 "draws", "switches", "blended", "copied", "filled", "uploaded", "priced us",
-                 "extra us");
-    printRule(out, {46, 5, 8, 9, 9, 9, 8, 9, 9});
+                 "extra time measured over the bare frame.\nInked: the blended pixels whose "
+                 "texel has any alpha; the others change nothing on the screen.\n\n");
+    std::fprintf(out, "| %-46s | %5s | %8s | %9s | %9s | %5s | %9s | %9s | %8s | %9s | %9s |\n",
+                 "scene", "draws", "switches", "blended", "inked", "share", "copied", "filled",
+                 "uploaded", "priced us", "extra us");
+    printRule(out, {46, 5, 8, 9, 9, 5, 9, 9, 8, 9, 9});
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const Scene& scene = scenes[i];
         const Result& result = results[i];
@@ -847,11 +848,16 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
             continue;
         }
         const RenderCounts& c = result.counts;
+        const double share = c.blendedPixels > 0 ? 100.0 * static_cast<double>(c.inkedPixels) /
+                                                       static_cast<double>(c.blendedPixels)
+                                                 : 0.0;
         std::fprintf(out,
-                     "| %-46s | %5llu | %8llu | %9llu | %9llu | %9llu | %8llu | %9.1f | %9.1f |\n",
+                     "| %-46s | %5llu | %8llu | %9llu | %9llu | %4.0f%% | %9llu | %9llu | %8llu | "
+                     "%9.1f | %9.1f |\n",
                      scene.label, static_cast<unsigned long long>(c.drawCalls),
                      static_cast<unsigned long long>(c.textureSwitches),
                      static_cast<unsigned long long>(c.blendedPixels),
+                     static_cast<unsigned long long>(c.inkedPixels), share,
                      static_cast<unsigned long long>(c.opaqueCopiedPixels),
                      static_cast<unsigned long long>(c.filledPixels),
                      static_cast<unsigned long long>(c.uploadedPixels), prices.of(c),
