@@ -76,13 +76,10 @@ void drawCurrentWord() {
                            currentWordBackgroundColor.g, currentWordBackgroundColor.b,
                            currentWordBackgroundColor.a);
     SDL_RenderFillRect(applicationRenderer, &backgroundPixels);
-    if (!currentWordTexture) {
-        return;
-    }
     // Unscaled and unclipped: a long word runs past the right edge of the box.
-    copyUnscaled(applicationRenderer, currentWordTexture.get(),
-                 applicationViewport.ToScreen(SDL_Point{background.x + currentWordPadding,
-                                                        background.y + currentWordPadding}));
+    currentWordTexture.Draw(applicationRenderer, applicationViewport.ToScreen(
+                                                     SDL_Point{background.x + currentWordPadding,
+                                                               background.y + currentWordPadding}));
 }
 
 }  // namespace meteorkeys

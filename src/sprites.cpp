@@ -1,0 +1,227 @@
+#include "sprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace meteorkeys {
+
+namespace {
+
+// What one more box costs, counted in blended pixels: on Mesa's llvmpipe a quad of a geometry
+// call costs about as much as blending 30 to 40 pixels.
+constexpr int boxCost = 32;
+
+struct Cut {
+    std::vector<SDL_Rect> boxes;
+    std::int64_t pixels = 0;
+    std::int64_t Cost() const { return pixels + boxCost * static_cast<std::int64_t>(boxes.size()); }
+};
+
+// Which columns of a surface have ink in each band of four rows, read in one pass; wider bands
+// are put together from those.
+class InkMap {
+public:
+    explicit InkMap(SDL_Surface* surface)
+        : surface_(surface),
+          alpha_(surface->format->Amask),
+          quarters_((surface->h + 3) / 4),
+          columns_(static_cast<std::size_t>(quarters_) * surface->w) {
+        for (int y = 0; y < surface->h; ++y) {
+            const std::uint32_t* row = Row(y);
+            std::uint8_t* inked = &columns_[static_cast<std::size_t>(y / 4) * surface->w];
+            for (int x = 0; x < surface->w; ++x) {
+                inked[x] |= (row[x] & alpha_) != 0 ? 1 : 0;
+            }
+        }
+    }
+
+    // `band` is a multiple of four rows.
+    Cut InBands(int band) const {
+        const int width = surface_->w;
+        Cut cut;
+        std::vector<std::uint8_t> columns(static_cast<std::size_t>(width));
+        for (int top = 0; top < surface_->h; top += band) {
+            const int bottom = std::min(surface_->h, top + band);
+            std::fill(columns.begin(), columns.end(), 0);
+            for (int quarter = top / 4; quarter < (bottom + 3) / 4; ++quarter) {
+                const std::uint8_t* inked = &columns_[static_cast<std::size_t>(quarter) * width];
+                for (int x = 0; x < width; ++x) {
+                    columns[x] |= inked[x];
+                }
+            }
+            for (int left = 0; left < width;) {
+                if (columns[left] == 0) {
+                    ++left;
+                    continue;
+                }
+                int right = left;  // one past the run
+                while (true) {
+                    while (right < width && columns[right] != 0) {
+                        ++right;
+                    }
+                    int next = right;
+                    while (next < width && columns[next] == 0) {
+                        ++next;
+                    }
+                    if (next == width || (next - right) * (bottom - top) >= boxCost) {
+                        break;
+                    }
+                    right = next;
+                }
+                // A column of the run has ink in the band, so some row of it has.
+                int first = top;
+                while (!RowHasInk(first, left, right)) {
+                    ++first;
+                }
+                int last = bottom - 1;
+                while (!RowHasInk(last, left, right)) {
+                    --last;
+                }
+                cut.boxes.push_back(SDL_Rect{left, first, right - left, last - first + 1});
+                cut.pixels += static_cast<std::int64_t>(right - left) * (last - first + 1);
+                left = right;
+            }
+        }
+        return cut;
+    }
+
+private:
+    const std::uint32_t* Row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
+    }
+    bool RowHasInk(int y, int left, int right) const {
+        const std::uint32_t* row = Row(y);
+        return std::any_of(row + left, row + right,
+                           [this](std::uint32_t pixel) { return (pixel & alpha_) != 0; });
+    }
+
+    SDL_Surface* surface_;
+    std::uint32_t alpha_;
+    int quarters_;
+    std::vector<std::uint8_t> columns_;
+};
+
+// Where texel edge `texel` of a texture `size` texels across lies, from 0 to 1, rounded up to
+// a float: SDL's software renderer turns a rectangle's coordinates back into texels by
+// multiplying and truncating, and a coordinate a hair below the edge would come back a texel
+// short, so that it fills the rectangle as triangles, rounded otherwise. A texel's centre, where
+// the OpenGL renderers sample it, stays far inside it.
+float textureCoordinate(int texel, float size) {
+    const double exact = texel / static_cast<double>(size);
+    float coordinate = static_cast<float>(exact);
+    if (static_cast<double>(coordinate) < exact) {
+        coordinate = std::nextafter(coordinate, 2.0f);
+    }
+    return coordinate;
+}
+
+}  // namespace
+
+std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface) {
+    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 ||
+        SDL_MUSTLOCK(surface)) {
+        return {SDL_Rect{0, 0, surface->w, surface->h}};
+    }
+    const InkMap map(surface);
+    Cut best = map.InBands(4);
+    for (const int band : {8, 16, 32}) {
+        Cut cut = map.InBands(band);
+        if (cut.Cost() < best.Cost()) {
+            best = std::move(cut);
+        }
+    }
+    return best.boxes;
+}
+
+void SpriteBatch::Add(SDL_Texture* texture, const SDL_Rect& area, const std::vector<SDL_Rect>* ink,
+                      SDL_Point corner) {
+    if (ink != nullptr && ink->empty()) {
+        return;  // nothing in it would change a pixel
+    }
+    const SDL_Rect bounds{corner.x, corner.y, area.w, area.h};
+    Call& call = CallFor(texture, bounds);
+    if (ink == nullptr) {
+        AddQuad(call, area, bounds);
+        return;
+    }
+    for (const SDL_Rect& box : *ink) {
+        AddQuad(call, SDL_Rect{area.x + box.x, area.y + box.y, box.w, box.h},
+                SDL_Rect{corner.x + box.x, corner.y + box.y, box.w, box.h});
+    }
+}
+
+void SpriteBatch::AddScaled(SDL_Texture* texture, const SDL_Rect& area,
+                            const SDL_Rect& destination) {
+    AddQuad(CallFor(texture, destination), area, destination);
+}
+
+SpriteBatch::Call& SpriteBatch::CallFor(SDL_Texture* texture, const SDL_Rect& bounds) {
+    // After every call holding a picture it overlaps; in the same call when that one is of its
+    // texture, since a call draws its quads in the order they came.
+    std::size_t earliest = 0;
+    for (const Item& item : items_) {
+        if (SDL_HasIntersection(&item.bounds, &bounds) == SDL_TRUE) {
+            const bool same = calls_[item.call].texture == texture;
+            earliest = std::max(earliest, same ? item.call : item.call + 1);
+        }
+    }
+    std::size_t chosen = earliest;
+    while (chosen < open_ && calls_[chosen].texture != texture) {
+        ++chosen;
+    }
+    if (chosen == open_) {
+        if (open_ == calls_.size()) {
+            calls_.emplace_back();
+        }
+        Call& opened = calls_[open_++];
+        opened.texture = texture;
+        int width = 0;
+        int height = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+        opened.width = static_cast<float>(width);
+        opened.height = static_cast<float>(height);
+    }
+    items_.push_back(Item{bounds, chosen});
+    return calls_[chosen];
+}
+
+void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& destination) {
+    const auto base = static_cast<int>(call.vertices.size());
+    const SDL_Color white{255, 255, 255, 255};
+    const float left = textureCoordinate(source.x, call.width);
+    const float top = textureCoordinate(source.y, call.height);
+    const float right = textureCoordinate(source.x + source.w, call.width);
+    const float bottom = textureCoordinate(source.y + source.h, call.height);
+    const auto x0 = static_cast<float>(destination.x);
+    const auto y0 = static_cast<float>(destination.y);
+    const auto x1 = static_cast<float>(destination.x + destination.w);
+    const auto y1 = static_cast<float>(destination.y + destination.h);
+    call.vertices.push_back(SDL_Vertex{{x0, y0}, white, {left, top}});
+    call.vertices.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
+    call.vertices.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
+    call.vertices.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
+    // Split along the diagonal from the top-left corner: SDL's software renderer takes such a
+    // pair of triangles for the rectangle it is and copies it as SDL_RenderCopy does, pixel for
+    // pixel, where it fills a pair split the other way half a pixel off.
+    for (const int corner : {0, 1, 3, 0, 3, 2}) {
+        call.indices.push_back(base + corner);
+    }
+}
+
+void SpriteBatch::Flush(SDL_Renderer* renderer) {
+    for (std::size_t i = 0; i < open_; ++i) {
+        Call& call = calls_[i];
+        SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
+                           static_cast<int>(call.vertices.size()), call.indices.data(),
+                           static_cast<int>(call.indices.size()));
+        call.vertices.clear();
+        call.indices.clear();
+    }
+    open_ = 0;
+    items_.clear();
+}
+
+}  // namespace meteorkeys
