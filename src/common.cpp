@@ -105,8 +105,10 @@ Image loadTexture(SDL_Renderer* renderer, const char* path) {
         return Image{};
     }
     bleedIntoTransparentPixels(pixels.get());
+    std::vector<SDL_Rect> ink;
+    inkedBoxes(pixels.get(), ink);
     return Image(adoptTexture(SDL_CreateTextureFromSurface(renderer, pixels.get())),
-                 inkedBoxes(pixels.get()));
+                 std::move(ink));
 }
 
 void FillBatch::Flush() {

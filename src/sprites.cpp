@@ -13,6 +13,7 @@ namespace {
 // call costs about as much as blending 30 to 40 pixels.
 constexpr int boxCost = 32;
 
+// The boxes of one way of cutting, and how many pixels they hold.
 struct Cut {
     std::vector<SDL_Rect> boxes;
     std::int64_t pixels = 0;
@@ -20,49 +21,43 @@ struct Cut {
 };
 
 // Which columns of a surface have ink in each band of four rows, read in one pass; wider bands
-// are put together from those.
+// are put together from those. Its memory is kept from one label to the next (labels are made on
+// one thread), so that cutting a label allocates only the boxes it keeps.
 class InkMap {
 public:
-    explicit InkMap(SDL_Surface* surface)
-        : surface_(surface),
-          alpha_(surface->format->Amask),
-          quarters_((surface->h + 3) / 4),
-          columns_(static_cast<std::size_t>(quarters_) * surface->w) {
-        for (int y = 0; y < surface->h; ++y) {
-            const std::uint32_t* row = Row(y);
-            std::uint8_t* inked = &columns_[static_cast<std::size_t>(y / 4) * surface->w];
-            for (int x = 0; x < surface->w; ++x) {
-                inked[x] |= (row[x] & alpha_) != 0 ? 1 : 0;
-            }
-        }
+    static InkMap& For(SDL_Surface* surface) {
+        static InkMap map;
+        map.Read(surface);
+        return map;
     }
 
-    // `band` is a multiple of four rows.
-    Cut InBands(int band) const {
+    // Cuts in bands of `band` rows, a multiple of four, into `cut`.
+    void InBands(int band, Cut& cut) {
         const int width = surface_->w;
-        Cut cut;
-        std::vector<std::uint8_t> columns(static_cast<std::size_t>(width));
+        cut.boxes.clear();
+        cut.pixels = 0;
+        band_.assign(static_cast<std::size_t>(width), 0);
         for (int top = 0; top < surface_->h; top += band) {
             const int bottom = std::min(surface_->h, top + band);
-            std::fill(columns.begin(), columns.end(), 0);
+            std::fill(band_.begin(), band_.end(), 0);
             for (int quarter = top / 4; quarter < (bottom + 3) / 4; ++quarter) {
-                const std::uint8_t* inked = &columns_[static_cast<std::size_t>(quarter) * width];
+                const std::uint8_t* inked = &quarters_[static_cast<std::size_t>(quarter) * width];
                 for (int x = 0; x < width; ++x) {
-                    columns[x] |= inked[x];
+                    band_[x] |= inked[x];
                 }
             }
             for (int left = 0; left < width;) {
-                if (columns[left] == 0) {
+                if (band_[left] == 0) {
                     ++left;
                     continue;
                 }
                 int right = left;  // one past the run
                 while (true) {
-                    while (right < width && columns[right] != 0) {
+                    while (right < width && band_[right] != 0) {
                         ++right;
                     }
                     int next = right;
-                    while (next < width && columns[next] == 0) {
+                    while (next < width && band_[next] == 0) {
                         ++next;
                     }
                     if (next == width || (next - right) * (bottom - top) >= boxCost) {
@@ -84,10 +79,21 @@ public:
                 left = right;
             }
         }
-        return cut;
     }
 
 private:
+    void Read(SDL_Surface* surface) {
+        surface_ = surface;
+        alpha_ = surface->format->Amask;
+        quarters_.assign(static_cast<std::size_t>((surface->h + 3) / 4) * surface->w, 0);
+        for (int y = 0; y < surface->h; ++y) {
+            const std::uint32_t* row = Row(y);
+            std::uint8_t* inked = &quarters_[static_cast<std::size_t>(y / 4) * surface->w];
+            for (int x = 0; x < surface->w; ++x) {
+                inked[x] |= (row[x] & alpha_) != 0 ? 1 : 0;
+            }
+        }
+    }
     const std::uint32_t* Row(int y) const {
         return reinterpret_cast<const std::uint32_t*>(
             static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
@@ -98,10 +104,10 @@ private:
                            [this](std::uint32_t pixel) { return (pixel & alpha_) != 0; });
     }
 
-    SDL_Surface* surface_;
-    std::uint32_t alpha_;
-    int quarters_;
-    std::vector<std::uint8_t> columns_;
+    SDL_Surface* surface_ = nullptr;
+    std::uint32_t alpha_ = 0;
+    std::vector<std::uint8_t> quarters_;  // a byte a column for each band of four rows
+    std::vector<std::uint8_t> band_;      // the same for the band being cut
 };
 
 // Where texel edge `texel` of a texture `size` texels across lies, from 0 to 1, rounded up to
@@ -120,20 +126,24 @@ float textureCoordinate(int texel, float size) {
 
 }  // namespace
 
-std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface) {
+void inkedBoxes(SDL_Surface* surface, std::vector<SDL_Rect>& boxes) {
     if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 ||
         SDL_MUSTLOCK(surface)) {
-        return {SDL_Rect{0, 0, surface->w, surface->h}};
+        boxes.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+        return;
     }
-    const InkMap map(surface);
-    Cut best = map.InBands(4);
+    InkMap& map = InkMap::For(surface);
+    static Cut cuts[2];
+    Cut* best = &cuts[0];
+    Cut* other = &cuts[1];
+    map.InBands(4, *best);
     for (const int band : {8, 16, 32}) {
-        Cut cut = map.InBands(band);
-        if (cut.Cost() < best.Cost()) {
-            best = std::move(cut);
+        map.InBands(band, *other);
+        if (other->Cost() < best->Cost()) {
+            std::swap(best, other);
         }
     }
-    return best.boxes;
+    boxes.assign(best->boxes.begin(), best->boxes.end());
 }
 
 void SpriteBatch::Add(SDL_Texture* texture, const SDL_Rect& area, const std::vector<SDL_Rect>* ink,

@@ -16,8 +16,9 @@ namespace meteorkeys {
 // Cut in bands of rows, each band into runs of inked columns shrunk to their inked rows, at the
 // band height that blends the fewest pixels for the boxes it takes; a gap between runs is
 // bridged where blending it costs less than another box. One box of the whole surface when its
-// pixels cannot be read as 32 bits with an alpha channel; none when it has no ink.
-std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface);
+// pixels cannot be read as 32 bits with an alpha channel; none when it has no ink. Written into
+// `boxes`, whose memory is reused.
+void inkedBoxes(SDL_Surface* surface, std::vector<SDL_Rect>& boxes);
 
 // Quads of a few textures, given in the order the picture wants them, drawn one call per run of
 // a texture. A picture added after another that it overlaps is drawn after it; one that overlaps

@@ -78,19 +78,19 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
     return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
 }
 
-void Raster::Hold(TexturePtr pixels, const Viewport& screen, std::vector<SDL_Rect> ink) {
+void Raster::Hold(TexturePtr pixels, const Viewport& screen, const std::vector<SDL_Rect>& ink) {
     slot_ = AtlasSlot{};
     texture_ = std::move(pixels);
     area_ = SDL_Rect{};
     if (texture_) {
         SDL_QueryTexture(texture_.get(), nullptr, nullptr, &area_.w, &area_.h);
     }
-    ink_ = std::move(ink);
+    ink_.assign(ink.begin(), ink.end());  // into the memory the last boxes had
     scale_ = texture_ ? screen.scale : 0.0;
 }
 
 void Raster::Hold(TexturePtr pixels, const Viewport& screen) {
-    Hold(std::move(pixels), screen, {});
+    Hold(std::move(pixels), screen, std::vector<SDL_Rect>{});
     ink_.assign(1, SDL_Rect{0, 0, area_.w, area_.h});
 }
 
@@ -100,6 +100,13 @@ void Raster::Hold(AtlasSlot pixels, const Viewport& screen) {
     area_ = slot_ ? slot_.area() : SDL_Rect{};
     ink_.assign(1, SDL_Rect{0, 0, area_.w, area_.h});
     scale_ = slot_ ? screen.scale : 0.0;
+}
+
+void Raster::reset() {
+    slot_ = AtlasSlot{};
+    texture_.reset();
+    area_ = SDL_Rect{};
+    scale_ = 0.0;
 }
 
 void Raster::Queue(SpriteBatch& batch, SDL_Point corner) const {
@@ -141,10 +148,12 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
     }
     width = layoutWidth;
     height = layoutHeight;
-    std::vector<SDL_Rect> ink = inkedBoxes(surface.get());
+    // Labels are made on one thread; the boxes' memory is kept from one to the next.
+    static std::vector<SDL_Rect> ink;
+    inkedBoxes(surface.get(), ink);
     raster.reset();
     raster.Hold(adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get())),
-                applicationViewport, std::move(ink));
+                applicationViewport, ink);
     return true;
 }
 

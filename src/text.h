@@ -89,13 +89,13 @@ public:
     void Trying(const Viewport& screen) { tried_ = screen.scale; }
     // Takes `pixels`, a texture rasterised for `screen` whose ink lies in the boxes `ink`, in
     // place of what it held; null holds nothing.
-    void Hold(TexturePtr pixels, const Viewport& screen, std::vector<SDL_Rect> ink);
+    void Hold(TexturePtr pixels, const Viewport& screen, const std::vector<SDL_Rect>& ink);
     // The same for pixels inked all over.
     void Hold(TexturePtr pixels, const Viewport& screen);
     void Hold(AtlasSlot pixels, const Viewport& screen);
     // Lets the pixels go. What was tried stays noted: a label whose pixels were taken away is
     // not rasterised again until the scale changes.
-    void reset() { Hold(nullptr, Viewport{}, {}); }
+    void reset();
     // Adds the inked pixels to `batch`, one texel to one pixel, with the corner at `corner`.
     void Queue(SpriteBatch& batch, SDL_Point corner) const;
     // Draws the inked pixels so, in one call.
