@@ -221,7 +221,7 @@ void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& de
     }
 }
 
-void SpriteBatch::Flush(SDL_Renderer* renderer) {
+std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
     for (std::size_t i = 0; i < open_; ++i) {
         Call& call = calls_[i];
         SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
@@ -230,8 +230,10 @@ void SpriteBatch::Flush(SDL_Renderer* renderer) {
         call.vertices.clear();
         call.indices.clear();
     }
+    const std::size_t calls = open_;
     open_ = 0;
     items_.clear();
+    return calls;
 }
 
 }  // namespace meteorkeys

@@ -34,9 +34,10 @@ public:
              SDL_Point corner);
     // The pixels `area` of `texture` stretched onto `destination`, with the texture's filter.
     void AddScaled(SDL_Texture* texture, const SDL_Rect& area, const SDL_Rect& destination);
-    // Draws everything added since the last flush and empties the batch. Anything drawn
-    // another way goes after a flush, so that what was added before it stays below it.
-    void Flush(SDL_Renderer* renderer);
+    // Draws everything added since the last flush and empties the batch; returns the number of
+    // calls that took. Anything drawn another way goes after a flush, so that what was added
+    // before it stays below it.
+    std::size_t Flush(SDL_Renderer* renderer);
 
 private:
     struct Item {

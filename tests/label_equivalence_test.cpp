@@ -178,6 +178,60 @@ INSTANTIATE_TEST_SUITE_P(Scales, LabelEquivalenceTest,
                                            std::pair{1280, 720}, std::pair{1366, 768},
                                            std::pair{2560, 1440}, std::pair{3840, 2160}));
 
+// A wave drawn in few calls shows what drawing each asteroid in turn shows: rocks over earlier
+// labels, labels over earlier rocks, a running burst among them, a label framed by fills, and
+// labels on the atlas's page beside labels that found no room there.
+TEST_P(LabelEquivalenceTest, WaveDrawnInFewCallsShowsThePixelsOfEachAsteroidDrawnInTurn) {
+    const auto [width, height] = GetParam();
+    SoftwareScreen scaled(width, height);
+    SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
+    applicationRenderer = target.renderer();
+    fitToScreen();
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
+    ASSERT_NE(asteroidTexture, nullptr);
+    asteroidFont = openFont(fontPath, asteroidFontSize);
+    // The atlas full for the first asteroids, free again for the rest.
+    std::vector<AtlasSlot> hogs;
+    while (AtlasSlot hog = labelAtlas.Reserve(applicationRenderer, 1024, 1024)) {
+        hogs.push_back(std::move(hog));
+    }
+    Game wave;
+    for (int i = 0; i < 24; ++i) {
+        if (i == 6) {
+            hogs.clear();
+        }
+        const std::string& word = wordList[static_cast<std::size_t>(i * 7 % 54)];
+        wave.asteroids.push_back(makeAsteroid(word, 300.0f + static_cast<float>(i * 37 % 200),
+                                              60.0f + 31.5f * static_cast<float>(i)));
+    }
+    wave.asteroids[3]->Target();
+    wave.asteroids[9]->Destroy();
+    wave.asteroids[9]->explosion->Update(60.0f);
+    wave.asteroids[15]->painted.reset();  // as after a label that could not be painted
+    ASSERT_TRUE(renderText(asteroidFont, wave.asteroids[15]->word, asteroidRegularWordColor,
+                           applicationRenderer, wave.asteroids[15]->wordTexture,
+                           wave.asteroids[15]->wordTextureWidth,
+                           wave.asteroids[15]->wordTextureHeight));
+    EXPECT_NE(wave.asteroids[0]->wordTexture.get(), wave.asteroids[10]->wordTexture.get());
+
+    paintStripes(target.renderer());
+    wave.Draw(target.renderer());
+    const SurfacePtr drawn = target.snapshot();
+    paintStripes(target.renderer());
+    for (const auto& asteroid : wave.asteroids) {
+        if (asteroid->IsAlive()) {
+            asteroid->Draw(target.renderer());
+        } else {
+            asteroid->explosion->Draw(target.renderer());
+        }
+    }
+    const SurfacePtr inTurn = target.snapshot();
+    EXPECT_EQ(differingPixels(drawn.get(), inTurn.get()), 0);
+    wave.asteroids.clear();
+    resetAllState();
+    applicationRenderer = screen().renderer();
+}
+
 // A label is painted once into a frame-sized slot of the atlas, drawn as one opaque copy; the
 // wave's labels share the page, and a label painted again takes the room of the one it replaces.
 TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
