@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,16 +107,35 @@ struct LabelCase {
     bool failedReRender;  // the last change of `targeted` could not render the text again
 };
 
+// On a screen of the window's size, with the picture scaled to it as the game scales it: the
+// fixture's own screen at 1920 x 1080.
 class LabelEquivalenceTest : public GameTest,
-                             public ::testing::WithParamInterface<std::pair<int, int>> {};
+                             public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        const auto [width, height] = GetParam();
+        if (width != ScreenWidth || height != ScreenHeight) {
+            scaled_ = std::make_unique<SoftwareScreen>(width, height);
+        }
+        applicationRenderer = target().renderer();
+        fitToScreen();
+    }
+    void TearDown() override {
+        // The textures go before the screen they belong to.
+        resetAllState();
+        applicationRenderer = screen().renderer();
+        scaled_.reset();
+        GameTest::TearDown();
+    }
+    SoftwareScreen& target() { return scaled_ ? *scaled_ : screen(); }
+
+private:
+    std::unique_ptr<SoftwareScreen> scaled_;
+};
 
 TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText) {
-    // A screen of the window's size, with the picture scaled to it as the game scales it.
-    const auto [width, height] = GetParam();
-    SoftwareScreen scaled(width, height);
-    SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
-    applicationRenderer = target.renderer();
-    fitToScreen();
+    SoftwareScreen& target = this->target();
     asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
     ASSERT_NE(asteroidTexture, nullptr) << IMG_GetError();
 
@@ -166,9 +186,6 @@ TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText
             target.save(::testing::TempDir() + "label_plain.png");
         }
     }
-    // The textures go before the screen they belong to.
-    resetAllState();
-    applicationRenderer = screen().renderer();
 }
 
 // The game's own size, screens scaled by two thirds and by an uneven fraction, a larger one by
@@ -182,11 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, LabelEquivalenceTest,
 // labels, labels over earlier rocks, a running burst among them, a label framed by fills, and
 // labels on the atlas's page beside labels that found no room there.
 TEST_P(LabelEquivalenceTest, WaveDrawnInFewCallsShowsThePixelsOfEachAsteroidDrawnInTurn) {
-    const auto [width, height] = GetParam();
-    SoftwareScreen scaled(width, height);
-    SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
-    applicationRenderer = target.renderer();
-    fitToScreen();
+    SoftwareScreen& target = this->target();
     asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     ASSERT_NE(asteroidTexture, nullptr);
     asteroidFont = openFont(fontPath, asteroidFontSize);
@@ -228,8 +241,6 @@ TEST_P(LabelEquivalenceTest, WaveDrawnInFewCallsShowsThePixelsOfEachAsteroidDraw
     const SurfacePtr inTurn = target.snapshot();
     EXPECT_EQ(differingPixels(drawn.get(), inTurn.get()), 0);
     wave.asteroids.clear();
-    resetAllState();
-    applicationRenderer = screen().renderer();
 }
 
 // A label is painted once into a frame-sized slot of the atlas, drawn as one opaque copy; the
@@ -255,11 +266,7 @@ TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
 
 // The menu's labels copy only their inked boxes; the transparent rest changed nothing before.
 TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeCopies) {
-    const auto [width, height] = GetParam();
-    SoftwareScreen scaled(width, height);
-    SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
-    applicationRenderer = target.renderer();
-    fitToScreen();
+    SoftwareScreen& target = this->target();
     for (const int selected : {0, 1}) {
         SCOPED_TRACE(selected == 0 ? "New Game selected" : "Quit selected");
         menuItemSelected = selected;
@@ -292,8 +299,6 @@ TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeC
         const SDL_Rect& whole = menuLogo->texture.Area();
         EXPECT_LT(inked, whole.w * whole.h) << "the title has transparent pixels to leave out";
     }
-    resetAllState();
-    applicationRenderer = screen().renderer();
 }
 
 }  // namespace
