@@ -95,6 +95,12 @@ TEST(CoverageTest, ComposesWhatPaintingEverySquareInTurnLeaves) {
          {0, 0, 70, 30},
          {{2, {10, 10, 8, 8}}, {1, {14, 14, 8, 8}}, {0, {6, 6, 8, 8}}},
          8},
+        // A word's run fills it whole at bit 0 and spills one bit at bit 1; one pixel more is
+        // marked as a run of words.
+        {"a square one word wide at bit 0", {0, 0, 200, 16}, {{0, {0, 3, 64, 8}}}, 8},
+        {"a square one word wide at bit 1", {0, 0, 200, 16}, {{1, {1, 3, 64, 8}}}, 8},
+        {"a square a word and a pixel wide at bit 0", {0, 0, 200, 16}, {{2, {64, 3, 65, 8}}}, 8},
+        {"a square a word and a pixel wide at bit 1", {0, 0, 200, 16}, {{0, {65, 3, 65, 8}}}, 8},
         {"a square wider than a word", {0, 0, 200, 90}, {{1, {20, 5, 80, 80}}}, 80},
         {"squares of different heights",
          {0, 0, 90, 40},
