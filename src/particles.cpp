@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "coverage.h"
@@ -395,7 +396,7 @@ Coverage coverByColumnsAndRows(const Corners& corners, SDL_Point square, const S
             }
         }
     }
-    return masks.Finish();
+    return std::move(masks).Finish();
 }
 
 // Squares of different sizes, or one thrown far from the rest, each asked for on its own.
@@ -439,7 +440,7 @@ Coverage coverOneByOne(const std::array<std::vector<Particle>*, lists>& particle
             masks.Mark(list, scratch.squares[i]);
         }
     }
-    return masks.Finish();
+    return std::move(masks).Finish();
 }
 
 // Which pixels of the picture each list's live squares cover, from their corners.
