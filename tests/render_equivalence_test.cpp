@@ -127,11 +127,11 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
     }
 }
 
-// On other screens the squares are the screen's own pixels: smaller, or larger than the 256
-// pixels a burst once had to fit in. One burst is drawn on every screen in turn, frame after
-// frame, so its canvas follows each change of renderer, of scale and of the bars alone. The
-// screens from 1920 x 1080 up are looked at through their top-left 1024 x 1024 pixels, where the
-// bursts are placed.
+// On other screens the squares are the screen's own pixels: smaller, or up to four times as
+// large each way, where a burst spreads over some 480 pixels. One burst is drawn on every screen
+// in turn, frame after frame, so its canvas follows each change of renderer, of scale and of the
+// bars alone. The screens from 1920 x 1080 up are looked at through their top-left 1024 x 1024
+// pixels, where the bursts are placed.
 TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectanglePerSquare) {
     struct Screen {
         int width;
