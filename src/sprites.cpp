@@ -199,7 +199,6 @@ SpriteBatch::Call& SpriteBatch::CallFor(SDL_Texture* texture, const SDL_Rect& bo
 }
 
 void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& destination) {
-    const auto base = static_cast<int>(call.vertices.size());
     const SDL_Color white{255, 255, 255, 255};
     const float left = textureCoordinate(source.x, call.width);
     const float top = textureCoordinate(source.y, call.height);
@@ -213,22 +212,47 @@ void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& de
     call.vertices.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
     call.vertices.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
     call.vertices.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
-    // Split along the diagonal from the top-left corner: SDL's software renderer takes such a
-    // pair of triangles for the rectangle it is and copies it as SDL_RenderCopy does, pixel for
-    // pixel, where it fills a pair split the other way half a pixel off.
-    for (const int corner : {0, 1, 3, 0, 3, 2}) {
-        call.indices.push_back(base + corner);
+}
+
+void SpriteBatch::SplitFor(SDL_Renderer* renderer) {
+    // Each quad is split along the diagonal its renderer's SDL_RenderCopy would take, so that
+    // its pixels come out as that copy's. SDL's software renderer takes a pair of triangles split
+    // from the top-left corner for the rectangle it is and copies it as SDL_RenderCopy does,
+    // where it fills a pair split the other way half a pixel off. The OpenGL renderers copy a
+    // rectangle as a strip split from the top-right corner; a scaled image split the other way
+    // can land a channel off on a pixel of the diagonal.
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software != softwareSplit_) {
+        indices_.clear();
+        softwareSplit_ = software;
     }
 }
 
+const int* SpriteBatch::IndicesFor(std::size_t quads) {
+    static constexpr int fromTopLeft[] = {0, 1, 3, 0, 3, 2};
+    static constexpr int fromTopRight[] = {0, 1, 2, 2, 1, 3};
+    const int* const corners = softwareSplit_ ? fromTopLeft : fromTopRight;
+    for (std::size_t quad = indices_.size() / 6; quad < quads; ++quad) {
+        for (int i = 0; i < 6; ++i) {
+            indices_.push_back(static_cast<int>(quad) * 4 + corners[i]);
+        }
+    }
+    return indices_.data();
+}
+
 std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
+    if (open_ > 0) {
+        SplitFor(renderer);
+    }
     for (std::size_t i = 0; i < open_; ++i) {
         Call& call = calls_[i];
+        const std::size_t quads = call.vertices.size() / 4;
         SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
-                           static_cast<int>(call.vertices.size()), call.indices.data(),
-                           static_cast<int>(call.indices.size()));
+                           static_cast<int>(call.vertices.size()), IndicesFor(quads),
+                           static_cast<int>(quads * 6));
         call.vertices.clear();
-        call.indices.clear();
     }
     const std::size_t calls = open_;
     open_ = 0;
