@@ -55,6 +55,8 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
              });
          },
          4, 0.0},
+        {"a dotted line: gaps a pixel wide are cheaper blended than cut",
+         [] { return surfaceWith(60, 8, [](int x, int) { return x % 2 == 0; }); }, 2, 1.0},
         {"a ring: the hole in the middle left out",
          [] {
              return surfaceWith(64, 64, [](int x, int y) {
