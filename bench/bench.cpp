@@ -835,11 +835,12 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
     std::fprintf(out,
                  "\nWhere the time goes: per frame, what the scene draws (counted by wrappers "
                  "around the SDL calls)\nand what the prices above make of it, against the "
-                 "extra time measured over the bare frame.\n\n");
-    std::fprintf(out, "| %-46s | %5s | %8s | %9s | %9s | %9s | %8s | %9s | %9s |\n", "scene",
-                 "draws", "switches", "blended", "copied", "filled", "uploaded", "priced us",
-                 "extra us");
-    printRule(out, {46, 5, 8, 9, 9, 9, 8, 9, 9});
+                 "extra time measured over the bare frame.\nInked: the blended pixels whose "
+                 "texel has any alpha; the others change nothing on the screen.\n\n");
+    std::fprintf(out, "| %-46s | %5s | %8s | %9s | %9s | %5s | %9s | %9s | %8s | %9s | %9s |\n",
+                 "scene", "draws", "switches", "blended", "inked", "share", "copied", "filled",
+                 "uploaded", "priced us", "extra us");
+    printRule(out, {46, 5, 8, 9, 9, 5, 9, 9, 8, 9, 9});
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const Scene& scene = scenes[i];
         const Result& result = results[i];
@@ -847,11 +848,16 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
             continue;
         }
         const RenderCounts& c = result.counts;
+        const double share = c.blendedPixels > 0 ? 100.0 * static_cast<double>(c.inkedPixels) /
+                                                       static_cast<double>(c.blendedPixels)
+                                                 : 0.0;
         std::fprintf(out,
-                     "| %-46s | %5llu | %8llu | %9llu | %9llu | %9llu | %8llu | %9.1f | %9.1f |\n",
+                     "| %-46s | %5llu | %8llu | %9llu | %9llu | %4.0f%% | %9llu | %9llu | %8llu | "
+                     "%9.1f | %9.1f |\n",
                      scene.label, static_cast<unsigned long long>(c.drawCalls),
                      static_cast<unsigned long long>(c.textureSwitches),
                      static_cast<unsigned long long>(c.blendedPixels),
+                     static_cast<unsigned long long>(c.inkedPixels), share,
                      static_cast<unsigned long long>(c.opaqueCopiedPixels),
                      static_cast<unsigned long long>(c.filledPixels),
                      static_cast<unsigned long long>(c.uploadedPixels), prices.of(c),
@@ -947,6 +953,10 @@ Difference compareDrawings(Fast fast, Plain plain) {
             SDL_RenderFillRect(applicationRenderer, &stripe);
         }
     };
+    // A frame presented first: on llvmpipe at 2560 x 1440 the frame after one that drew the wave's
+    // labels the plain way read back partly blank, a 1920 x 1080 corner drawn and the rest not,
+    // whatever was drawn in it, until another frame had been presented.
+    bareFrame();
     backdrop();
     fast();
     const std::vector<std::uint32_t> drawn = readScreen();
@@ -969,8 +979,9 @@ Difference compareDrawings(Fast fast, Plain plain) {
     return difference;
 }
 
-// The labels as drawn before they were painted into one texture: two fills and the text,
-// rendered now in the colour of `targeted`, blended over them. The label's geometry is stated
+// The wave as drawn before its rocks and labels were batched: in list order, each rock copied
+// whole and each label as it was drawn before it was painted into a texture: two fills and the
+// text, rendered now in the colour of `targeted`, blended over them. The label's geometry is stated
 // here from the layout's numbers, not through the game's label code, so that a wrong place or
 // size shows as differing pixels: the text's corner is the layout point asteroidWordMargin right
 // of the 64 x 64 image, its text centred on the image's height; the text's box is the text's
@@ -978,29 +989,54 @@ Difference compareDrawings(Fast fast, Plain plain) {
 // background reaches asteroidWordPadding beyond the box and the frame asteroidWordBorder beyond
 // the background, each that many layout pixels at the scale and at least one pixel. Where a
 // layout point lands is the viewport's to say.
-void drawLabelsPlainly() {
+// A running burst is drawn on its canvas where it comes in the list. The texts are rendered
+// before, as the game renders its labels before the frames that draw them.
+struct PlainText {
+    Raster text;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+std::vector<PlainText> renderPlainTexts() {
+    std::vector<PlainText> texts;
+    for (const auto& asteroid : currentGame->asteroids) {
+        PlainText& plain = texts.emplace_back();
+        if (asteroid->IsAlive()) {
+            const SDL_Color color =
+                asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
+            renderText(asteroidFont, asteroid->word, color, applicationRenderer, plain.text,
+                       plain.width, plain.height);
+        }
+    }
+    return texts;
+}
+
+void drawFieldPlainly(const std::vector<PlainText>& texts) {
     const Viewport& view = applicationViewport;
     const auto pixels = [&view](std::int32_t layoutLength) {
         return std::max(1, static_cast<std::int32_t>(std::floor(layoutLength * view.scale + 0.5)));
     };
-    for (const auto& asteroid : currentGame->asteroids) {
+    for (std::size_t i = 0; i < currentGame->asteroids.size(); ++i) {
+        const auto& asteroid = currentGame->asteroids[i];
+        if (!asteroid->IsAlive()) {
+            if (asteroid->explosion) {
+                asteroid->explosion->Draw(applicationRenderer);
+            }
+            continue;
+        }
         const SDL_Rect image{static_cast<int>(asteroid->x), static_cast<int>(asteroid->y), 64, 64};
         const SDL_Rect imagePixels = view.ToScreen(image);
         SDL_RenderCopy(applicationRenderer, asteroidTexture.get(), nullptr, &imagePixels);
         const SDL_Color color =
             asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-        TexturePtr text;
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        renderText(asteroidFont, asteroid->word, color, applicationRenderer, text, width, height);
-        SDL_Rect drawn{0, 0, 0, 0};
-        SDL_QueryTexture(text.get(), nullptr, nullptr, &drawn.w, &drawn.h);
-        const SDL_Point corner =
-            view.ToScreen(SDL_Point{image.x + 64 + asteroidWordMargin, image.y + 32 - height / 2});
+        const PlainText& plain = texts[i];
+        SDL_Rect drawn{0, 0, plain.text.Area().w, plain.text.Area().h};
+        const SDL_Point corner = view.ToScreen(
+            SDL_Point{image.x + 64 + asteroidWordMargin, image.y + 32 - plain.height / 2});
         drawn.x = corner.x;
         drawn.y = corner.y;
-        const std::int32_t boxWidth = std::max(pixels(width), drawn.w);
-        const std::int32_t boxHeight = std::max(pixels(height), drawn.h);
+        const std::int32_t boxWidth = std::max(pixels(plain.width), drawn.w);
+        const std::int32_t boxHeight = std::max(pixels(plain.height), drawn.h);
         const std::int32_t padding = pixels(asteroidWordPadding);
         const std::int32_t border = pixels(asteroidWordBorder);
         const SDL_Rect background{corner.x - padding, corner.y - padding, boxWidth + 2 * padding,
@@ -1011,21 +1047,82 @@ void drawLabelsPlainly() {
         SDL_RenderFillRect(applicationRenderer, &frame);
         SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
         SDL_RenderFillRect(applicationRenderer, &background);
-        SDL_RenderCopy(applicationRenderer, text.get(), nullptr, &drawn);
+        SDL_RenderCopy(applicationRenderer, plain.text.get(), nullptr, &drawn);
     }
+}
+
+// A label's texture copied whole, one texel to one pixel, at a corner in the layout: how every
+// text was drawn before only its inked boxes were.
+void copyWhole(const Raster& label, SDL_Point layoutCorner) {
+    const SDL_Point corner = applicationViewport.ToScreen(layoutCorner);
+    const SDL_Rect& area = label.Area();
+    const SDL_Rect onScreen{corner.x, corner.y, area.w, area.h};
+    SDL_RenderCopy(applicationRenderer, label.get(), &area, &onScreen);
+}
+
+// The menu's labels copied whole where the menu's layout puts them: the title 128 pixels from the
+// top, the items centred on the middle row, the second an item's height below it.
+void drawMenuWhole() {
+    copyWhole(menuLogo->texture, SDL_Point{ScreenWidth / 2 - menuLogo->Width() / 2, 128});
+    copyWhole(menuItemStart->texture, SDL_Point{ScreenWidth / 2 - menuItemStart->Width() / 2,
+                                                ScreenHeight / 2 - menuItemStart->Height()});
+    copyWhole(menuItemQuit->texture, SDL_Point{ScreenWidth / 2 - menuItemQuit->Width() / 2,
+                                               ScreenHeight / 2 + menuItemStart->Height()});
+}
+
+// The game's texts copied whole where the layout puts them: Earth and the score in the
+// bottom-right corner, 16 pixels in and 8 up; the overlays centred on the upper third, the final
+// score 64 pixels below "GAME OVER"; the typed word at the inner corner of its box, 350 x 37
+// with 5 pixels of padding and a border of 1, 16 pixels above the bottom edge.
+void drawGameTextsWhole() {
+    const std::int32_t scoreHeight = hudScore->Height();
+    copyWhole(hudEarth->texture, SDL_Point{ScreenWidth - hudEarth->Width() - 16,
+                                           ScreenHeight - hudEarth->Height() - 8 - scoreHeight});
+    copyWhole(hudScore->texture,
+              SDL_Point{ScreenWidth - hudScore->Width() - 16, ScreenHeight - scoreHeight - 8});
+    copyWhole(overlayLevel->texture, SDL_Point{ScreenWidth / 2 - overlayLevel->Width() / 2,
+                                               ScreenHeight / 3 - overlayLevel->Height() / 2});
+    copyWhole(overlayGameOver->texture,
+              SDL_Point{ScreenWidth / 2 - overlayGameOver->Width() / 2,
+                        ScreenHeight / 3 - overlayGameOver->Height() / 2});
+    copyWhole(overlayScore->texture, SDL_Point{ScreenWidth / 2 - overlayScore->Width() / 2,
+                                               ScreenHeight / 3 - overlayScore->Height() / 2 +
+                                                   overlayGameOver->Height() + 64});
+    const SDL_Rect box{ScreenWidth / 2 - 175 - 5, ScreenHeight - 37 - 5 - 16, 360, 47};
+    const SDL_Rect boxPixels = applicationViewport.ToScreen(box);
+    const SDL_Rect frame = applicationViewport.Around(boxPixels, 1);
+    SDL_SetRenderDrawColor(applicationRenderer, 38, 139, 210, 255);
+    SDL_RenderFillRect(applicationRenderer, &frame);
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
+    SDL_RenderFillRect(applicationRenderer, &boxPixels);
+    copyWhole(currentWordTexture, SDL_Point{box.x + 5, box.y + 5});
+}
+
+void drawGameTexts() {
+    drawLevel(0.0f);
+    drawGameOver();
+    drawHUD();
+    drawCurrentWord();
 }
 
 // Whether the cheaper drawings give the old picture on this (accelerated) renderer too.
 void compareOnThisRenderer(std::FILE* out) {
-    levelTwentyScene(0, 0);
+    // The busy scene's wave, its first asteroid targeted and a running burst in the middle of
+    // the list, so that the rocks and labels after it must wait for it.
+    levelTwentyScene(3, 0);
     currentGame->asteroids.front()->Target();
-    const Difference labels = compareDrawings(
+    auto& asteroids = currentGame->asteroids;
+    std::rotate(asteroids.begin() + 12, asteroids.end() - 1, asteroids.end());
+    const std::vector<PlainText> plainTexts = renderPlainTexts();
+    const Difference field = compareDrawings([] { currentGame->Draw(applicationRenderer); },
+                                             [&plainTexts] { drawFieldPlainly(plainTexts); });
+    const Difference ship = compareDrawings(
+        [] { currentPlayer->Draw(applicationRenderer); },
         [] {
-            for (const auto& asteroid : currentGame->asteroids) {
-                asteroid->Draw(applicationRenderer);
-            }
-        },
-        drawLabelsPlainly);
+            currentPlayer->jetBeam.Draw(applicationRenderer);
+            applicationViewport.CopyImage(applicationRenderer, currentPlayer->texture.get(),
+                                          currentPlayer->rectangle);
+        });
     // The busy scene's three live bursts, each on its canvas and each square filled on its own.
     levelTwentyScene(3, 0);
     const Difference bursts = compareDrawings(
@@ -1047,24 +1144,22 @@ void compareOnThisRenderer(std::FILE* out) {
                 }
             }
         });
+    // Every text of a game at once: a word typed, the level announced, the game over.
+    keyPressScene();
+    levelTimeLeft = levelTimeToShow;
+    gameOver = true;
+    overlayScore->Update("Your score: 1234", applicationRenderer);
+    const Difference texts = compareDrawings(drawGameTexts, drawGameTextsWhole);
+    gameOver = false;
     menuScene();
-    const Difference menu = compareDrawings(drawMainMenu, [] {
-        std::optional<Text>* texts[] = {&menuLogo, &menuItemStart, &menuItemQuit};
-        SDL_Rect inks[3];
-        for (int i = 0; i < 3; ++i) {
-            inks[i] = (*texts[i])->ink;
-            (*texts[i])->ink = SDL_Rect{};
-        }
-        drawMainMenu();
-        for (int i = 0; i < 3; ++i) {
-            (*texts[i])->ink = inks[i];
-        }
-    });
+    const Difference menu = compareDrawings(drawMainMenu, drawMenuWhole);
     std::fprintf(out,
-                 "on this renderer, against the old drawing: 24 painted labels differ in %d "
-                 "pixels (largest channel difference %d), 3 live bursts on their canvases in %d "
-                 "(largest %d), the menu's labels copied by their ink in %d (largest %d)\n",
-                 labels.pixels, labels.largestChannel, bursts.pixels, bursts.largestChannel,
+                 "on this renderer, against the old drawing (pixels that differ, largest channel "
+                 "difference):\n  the busy wave's rocks and labels batched %d (%d), the ship by "
+                 "its ink %d (%d), 3 live bursts on their canvases %d (%d), the game's texts by "
+                 "their ink %d (%d), the menu's labels by their ink %d (%d)\n",
+                 field.pixels, field.largestChannel, ship.pixels, ship.largestChannel,
+                 bursts.pixels, bursts.largestChannel, texts.pixels, texts.largestChannel,
                  menu.pixels, menu.largestChannel);
     std::fflush(out);
 }

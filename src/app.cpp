@@ -25,6 +25,7 @@ void resetAllState() {
     resetMenuState();
     resetHudState();
     asteroidTexture.reset();
+    labelAtlas.reset();
     resetApplicationState();
 }
 

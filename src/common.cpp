@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+#include "sprites.h"
 
 namespace meteorkeys {
 
@@ -83,17 +86,29 @@ void bleedIntoTransparentPixels(SDL_Surface* surface) {
 
 }  // namespace
 
-TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
+Image::Image(TexturePtr texture, std::vector<SDL_Rect> ink)
+    : texture_(std::move(texture)), ink_(std::move(ink)) {
+    if (texture_) {
+        SDL_QueryTexture(texture_.get(), nullptr, nullptr, &area_.w, &area_.h);
+    }
+}
+
+Image::Image(TexturePtr texture) : Image(std::move(texture), {}) { ink_.assign(1, area_); }
+
+Image loadTexture(SDL_Renderer* renderer, const char* path) {
     const SurfacePtr loaded(IMG_Load(path));
     if (!loaded) {
-        return nullptr;
+        return Image{};
     }
     const SurfacePtr pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!pixels) {
-        return nullptr;
+        return Image{};
     }
     bleedIntoTransparentPixels(pixels.get());
-    return adoptTexture(SDL_CreateTextureFromSurface(renderer, pixels.get()));
+    std::vector<SDL_Rect> ink;
+    inkedBoxes(pixels.get(), ink);
+    return Image(adoptTexture(SDL_CreateTextureFromSurface(renderer, pixels.get())),
+                 std::move(ink));
 }
 
 void FillBatch::Flush() {

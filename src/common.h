@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace meteorkeys {
 
@@ -26,8 +27,31 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 TexturePtr adoptTexture(SDL_Texture* texture);
 std::int64_t liveTextureCount();
 
-// The one image loader: a PNG file as a texture on `renderer`, null when it cannot be loaded.
-TexturePtr loadTexture(SDL_Renderer* renderer, const char* path);
+// A picture from a file as a texture, with the boxes of it that hold ink (see inkedBoxes in
+// sprites.h): copied one texel to one pixel, those are all of it that needs drawing. A texture
+// taken without them counts as inked all over.
+class Image {
+public:
+    Image() = default;
+    Image(TexturePtr texture, std::vector<SDL_Rect> ink);
+    Image(TexturePtr texture);  // NOLINT(google-explicit-constructor): inked all over
+
+    SDL_Texture* get() const { return texture_.get(); }
+    explicit operator bool() const { return texture_ != nullptr; }
+    friend bool operator==(const Image& image, std::nullptr_t) { return !image; }
+    void reset() { *this = Image{}; }
+    // The whole picture, in the texture's pixels.
+    const SDL_Rect& Area() const { return area_; }
+    const std::vector<SDL_Rect>& Ink() const { return ink_; }
+
+private:
+    TexturePtr texture_;
+    SDL_Rect area_{};
+    std::vector<SDL_Rect> ink_;
+};
+
+// The one image loader: a PNG file as an image on `renderer`, none when it cannot be loaded.
+Image loadTexture(SDL_Renderer* renderer, const char* path);
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }

@@ -73,36 +73,37 @@ void fillFrameAndBackground(SDL_Renderer* renderer, const SDL_Rect& text, SDL_Co
 }
 
 // The text painted at `place` over its background and inside its frame, the way a frame draws
-// them, into an opaque texture of the frame's size in pixels: drawing a label then takes one
-// copy instead of two fills and a blended copy. Null when the renderer cannot draw into a
-// texture.
-TexturePtr paintLabel(SDL_Renderer* renderer, SDL_Texture* text, const SDL_Rect& place,
-                      SDL_Color frameColor) {
-    TexturePtr label =
-        adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       place.w + 2 * place.x, place.h + 2 * place.y));
-    if (!label) {
-        return nullptr;
-    }
+// them, into `target` with the frame's top-left corner at `corner`: drawing a label then takes
+// one opaque copy instead of two fills and a blended copy. False when the renderer cannot draw
+// into the target.
+bool paintLabel(SDL_Renderer* renderer, SDL_Texture* target, SDL_Point corner, SDL_Texture* text,
+                const SDL_Rect& place, SDL_Color frameColor) {
     SDL_Texture* const screen = SDL_GetRenderTarget(renderer);
     std::uint8_t r = 0;
     std::uint8_t g = 0;
     std::uint8_t b = 0;
     std::uint8_t a = 0;
     SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
-    if (SDL_SetRenderTarget(renderer, label.get()) != 0) {
-        return nullptr;
+    if (SDL_SetRenderTarget(renderer, target) != 0) {
+        return false;
     }
-    fillFrameAndBackground(renderer, place, frameColor);
-    SDL_Rect textPixels{place.x, place.y, 0, 0};
+    SDL_Rect textPixels{corner.x + place.x, corner.y + place.y, place.w, place.h};
+    fillFrameAndBackground(renderer, textPixels, frameColor);
     SDL_QueryTexture(text, nullptr, nullptr, &textPixels.w, &textPixels.h);
     const bool painted = SDL_RenderCopy(renderer, text, nullptr, &textPixels) == 0;
     SDL_SetRenderTarget(renderer, screen);
     SDL_SetRenderDrawColor(renderer, r, g, b, a);
-    if (!painted) {
-        return nullptr;
+    return painted;
+}
+
+// An opaque texture to paint a label of `width` x `height` pixels into, when the atlas has no
+// room for it.
+TexturePtr labelTexture(SDL_Renderer* renderer, int width, int height) {
+    TexturePtr label = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_TARGET, width, height));
+    if (label) {
+        SDL_SetTextureBlendMode(label.get(), SDL_BLENDMODE_NONE);
     }
-    SDL_SetTextureBlendMode(label.get(), SDL_BLENDMODE_NONE);
     return label;
 }
 }  // namespace
@@ -127,7 +128,6 @@ void Asteroid::Destroy() {
 }
 
 void Asteroid::updateWordTexture() {
-    labelScale = applicationViewport.scale;
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
     if (!renderText(asteroidFont, word, color, applicationRenderer, wordTexture, wordTextureWidth,
                     wordTextureHeight)) {
@@ -142,11 +142,22 @@ void Asteroid::updateWordTexture() {
     const std::int32_t inset = frameInset();
     const SDL_Point area = textArea(wordTexture.get(), wordTextureWidth, wordTextureHeight);
     const SDL_Rect text{inset, inset, area.x, area.y};
-    TexturePtr label = paintLabel(applicationRenderer, wordTexture.get(), text, color);
-    if (label) {
-        wordTexture = std::move(label);
-        painted = PaintedLabel{color, text};
+    const int width = area.x + 2 * inset;
+    const int height = area.y + 2 * inset;
+    AtlasSlot slot = labelAtlas.Reserve(applicationRenderer, width, height);
+    TexturePtr own = slot ? nullptr : labelTexture(applicationRenderer, width, height);
+    SDL_Texture* const target = slot ? slot.texture() : own.get();
+    const SDL_Point corner = slot ? SDL_Point{slot.area().x, slot.area().y} : SDL_Point{0, 0};
+    if (target == nullptr ||
+        !paintLabel(applicationRenderer, target, corner, wordTexture.get(), text, color)) {
+        return;  // the bare text, framed by fills when drawn
     }
+    if (slot) {
+        wordTexture.Hold(std::move(slot), applicationViewport);
+    } else {
+        wordTexture.Hold(std::move(own), applicationViewport);
+    }
+    painted = PaintedLabel{color, text};
 }
 
 void Asteroid::Target() {
@@ -171,6 +182,13 @@ void Asteroid::Update(float deltaTime) {
 }
 
 void Asteroid::Draw(SDL_Renderer* renderer) {
+    // Drawing happens on one thread; the batch only keeps its vertices' memory.
+    static SpriteBatch batch;
+    Draw(renderer, batch);
+    batch.Flush(renderer);
+}
+
+void Asteroid::Draw(SDL_Renderer* renderer, SpriteBatch& batch) {
     const auto size = static_cast<float>(asteroidImageSize);
     if (x < -size || x > static_cast<float>(ScreenWidth) || y < -size ||
         y > static_cast<float>(ScreenHeight)) {
@@ -178,8 +196,8 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     }
     rectangle = SDL_Rect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                          asteroidImageSize, asteroidImageSize};
-    applicationViewport.CopyImage(renderer, asteroidTexture.get(), rectangle);
-    if (labelScale != applicationViewport.scale) {
+    applicationViewport.QueueImage(batch, asteroidTexture, rectangle);
+    if (wordTexture.DueFor(applicationViewport)) {
         updateWordTexture();
     }
     if (!wordTexture) {
@@ -192,6 +210,16 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
     // The frame takes its colour from `targeted`, so after a failed re-render it already shows
     // the new state while the text keeps the old colour.
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
+    if (painted && sameColor(color, painted->frameColor)) {
+        wordTexture.Queue(
+            batch, SDL_Point{textCorner.x - painted->text.x, textCorner.y - painted->text.y});
+        // As the fills leave it, whichever way the label is drawn.
+        SDL_SetRenderDrawColor(renderer, asteroidLabelBackground.r, asteroidLabelBackground.g,
+                               asteroidLabelBackground.b, asteroidLabelBackground.a);
+        return;
+    }
+    // Framed by fills, over the rock and whatever else came before.
+    batch.Flush(renderer);
     if (!painted) {
         const SDL_Point area = textArea(wordTexture.get(), wordTextureWidth, wordTextureHeight);
         fillFrameAndBackground(renderer, SDL_Rect{textCorner.x, textCorner.y, area.x, area.y},
@@ -199,26 +227,19 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
         copyUnscaled(renderer, wordTexture.get(), textCorner);
         return;
     }
-    const SDL_Rect& text = painted->text;
-    if (sameColor(color, painted->frameColor)) {
-        SDL_Rect label{textCorner.x - text.x, textCorner.y - text.y, 0, 0};
-        SDL_QueryTexture(wordTexture.get(), nullptr, nullptr, &label.w, &label.h);
-        SDL_RenderCopy(renderer, wordTexture.get(), nullptr, &label);
-        // As the fills leave it, whichever way the label is drawn.
-        SDL_SetRenderDrawColor(renderer, asteroidLabelBackground.r, asteroidLabelBackground.g,
-                               asteroidLabelBackground.b, asteroidLabelBackground.a);
-        return;
-    }
     // The frame's colour has changed since the label was painted: the painted text already lies
     // on its background, so it covers that as the blended text would have.
+    const SDL_Rect& text = painted->text;
+    const SDL_Rect& label = wordTexture.Area();
+    const SDL_Rect painting{label.x + text.x, label.y + text.y, text.w, text.h};
     const SDL_Rect onScreen{textCorner.x, textCorner.y, text.w, text.h};
     fillFrameAndBackground(renderer, onScreen, color);
-    SDL_RenderCopy(renderer, wordTexture.get(), &text, &onScreen);
+    SDL_RenderCopy(renderer, wordTexture.get(), &painting, &onScreen);
 }
 
 // ---- Wave controller ----
 
-TexturePtr asteroidTexture;
+Image asteroidTexture;
 
 Game NewGame() {
     asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
@@ -272,13 +293,16 @@ void Game::Update(float deltaTime) {
 }
 
 void Game::Draw(SDL_Renderer* renderer) {
+    static SpriteBatch batch;
     for (const std::shared_ptr<Asteroid>& asteroid : asteroids) {
         if (asteroid->IsAlive()) {
-            asteroid->Draw(renderer);
-        } else if (asteroid->explosion) {
+            asteroid->Draw(renderer, batch);
+        } else if (asteroid->explosion && !asteroid->explosion->IsExpired()) {
+            batch.Flush(renderer);
             asteroid->explosion->Draw(renderer);
         }
     }
+    batch.Flush(renderer);
 }
 
 std::shared_ptr<Asteroid> Game::GetMatchingAsteroid(std::string_view firstCharacter) const {

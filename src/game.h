@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "atlas.h"
 #include "common.h"
 #include "particles.h"
+#include "sprites.h"
 #include "text.h"
 
 namespace meteorkeys {
@@ -27,6 +29,9 @@ std::string randomWord(std::int64_t level);
 
 // The font of every asteroid's label. Opened by the first game start, before any asteroid exists.
 inline Font asteroidFont;
+// The pages the asteroids' labels are painted on, so that a wave's labels are drawn from one
+// texture. A label finding no room there is painted into a texture of its own.
+inline Atlas labelAtlas;
 
 constexpr SDL_Color asteroidRegularWordColor{220, 50, 47, 255};
 constexpr SDL_Color asteroidTargetedWordColor{133, 153, 0, 255};
@@ -54,14 +59,13 @@ struct Asteroid {
     float velocity = 0.0f;
     std::string word;
     // The label: the word's text, or, once rendered, the text painted with its frame and
-    // background into one texture of the frame's size. Sizes are the text's in the layout.
-    TexturePtr wordTexture;
+    // background into the frame's size, on a page of labelAtlas or in a texture of its own.
+    // Sizes are the text's in the layout.
+    Raster wordTexture;
     std::int32_t wordTextureWidth = 0;
     std::int32_t wordTextureHeight = 0;
     // How the label was painted; none while the texture is the bare text.
     std::optional<PaintedLabel> painted;
-    // The scale the label was last rendered for: drawn for another, it is rendered again.
-    double labelScale = 0.0;
     std::optional<ExplosionParticleEffect> explosion;
 
     const std::string& Word() const { return word; }
@@ -73,6 +77,9 @@ struct Asteroid {
     bool IsAlive() const { return alive; }
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
+    // Adds the rock and its label to `batch`. A label framed by fills is drawn at once, after
+    // what the batch holds.
+    void Draw(SDL_Renderer* renderer, SpriteBatch& batch);
 };
 
 std::shared_ptr<Asteroid> NewAsteroid(float x, float y, float velocity, std::int64_t level);
@@ -93,7 +100,7 @@ constexpr float startAsteroidY = -64.0f;  // the image lies just above the top e
 constexpr const char* asteroidTexturePath = "Resources/asteroid.png";
 
 // The image every asteroid draws, shared by all of them. NewGame fills it.
-extern TexturePtr asteroidTexture;
+extern Image asteroidTexture;
 
 struct Game {
     std::vector<std::shared_ptr<Asteroid>> asteroids;
@@ -108,6 +115,8 @@ struct Game {
 
     void Start(AsteroidNotDestroyed onAsteroidNotDestroyed, NextLevel onNextLevel);
     void Update(float deltaTime);
+    // Rocks and labels in as few calls as their order allows; a running burst, drawn after what
+    // came before it in the list, divides them.
     void Draw(SDL_Renderer* renderer);
     // The first live asteroid, in spawn order, whose word starts with firstCharacter.
     std::shared_ptr<Asteroid> GetMatchingAsteroid(std::string_view firstCharacter) const;

@@ -20,10 +20,9 @@ std::int32_t heightOf(const std::optional<Text>& label) { return label ? label->
 }  // namespace
 
 void resetHudState() {
-    currentWordTexture.reset();
+    currentWordTexture = Raster{};
     currentWordTextureWidth = 0;
     currentWordTextureHeight = 0;
-    currentWordTextureScale = 0.0;
 }
 
 void drawLevel(float deltaTime) {
@@ -55,13 +54,12 @@ void drawHUD() {
 }
 
 void updateCurrentWordTexture() {
-    currentWordTextureScale = applicationViewport.scale;
     updateFontTexture(currentWord + "_", currentWordFont, currentWordTexture,
                       currentWordTextureWidth, currentWordTextureHeight, currentWordTextColor);
 }
 
 void drawCurrentWord() {
-    if (currentWordFont && currentWordTextureScale != applicationViewport.scale) {
+    if (currentWordFont && currentWordTexture.DueFor(applicationViewport)) {
         updateCurrentWordTexture();
     }
     const SDL_Rect background{
@@ -78,13 +76,10 @@ void drawCurrentWord() {
                            currentWordBackgroundColor.g, currentWordBackgroundColor.b,
                            currentWordBackgroundColor.a);
     SDL_RenderFillRect(applicationRenderer, &backgroundPixels);
-    if (!currentWordTexture) {
-        return;
-    }
     // Unscaled and unclipped: a long word runs past the right edge of the box.
-    copyUnscaled(applicationRenderer, currentWordTexture.get(),
-                 applicationViewport.ToScreen(SDL_Point{background.x + currentWordPadding,
-                                                        background.y + currentWordPadding}));
+    currentWordTexture.Draw(applicationRenderer, applicationViewport.ToScreen(
+                                                     SDL_Point{background.x + currentWordPadding,
+                                                               background.y + currentWordPadding}));
 }
 
 }  // namespace meteorkeys

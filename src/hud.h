@@ -34,12 +34,11 @@ inline float levelTimeLeft = 0.0f;
 // The letters typed so far against the target (only a to z); the typing rules own it.
 inline std::string currentWord;
 
-// The typed word with its underscore cursor, as last rendered, and the scale it was rendered
-// for: drawn for a screen of another scale, it is rendered again.
-inline TexturePtr currentWordTexture;
+// The typed word with its underscore cursor, as last rendered: drawn for a screen of another
+// scale than its raster's, it is rendered again.
+inline Raster currentWordTexture;
 inline std::int32_t currentWordTextureWidth = 0;
 inline std::int32_t currentWordTextureHeight = 0;
-inline double currentWordTextureScale = 0.0;
 
 void resetHudState();
 

@@ -1,11 +1,12 @@
 #include "player.h"
 
+#include "sprites.h"
 #include "state.h"
 
 namespace meteorkeys {
 
 std::optional<Player> NewPlayer(SDL_Renderer* renderer) {
-    TexturePtr texture = loadTexture(renderer, playerTexturePath);
+    Image texture = loadTexture(renderer, playerTexturePath);
     if (!texture) {
         return std::nullopt;
     }
@@ -32,7 +33,10 @@ void Player::TakeDamage(std::int64_t damage) {
 
 void Player::Draw(SDL_Renderer* renderer) {
     jetBeam.Draw(renderer);
-    applicationViewport.CopyImage(renderer, texture.get(), rectangle);
+    // Drawing happens on one thread; the batch only keeps its vertices' memory.
+    static SpriteBatch batch;
+    applicationViewport.QueueImage(batch, texture, rectangle);
+    batch.Flush(renderer);
 }
 
 }  // namespace meteorkeys

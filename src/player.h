@@ -20,7 +20,7 @@ constexpr std::int64_t playerStartHealth = 100;
 struct Player {
     std::int64_t health = 0;
     SDL_Rect rectangle{};
-    TexturePtr texture;
+    Image texture;
     JetBeamParticleEffect jetBeam;
 
     void Reset() { health = playerStartHealth; }

@@ -11,35 +11,6 @@ namespace meteorkeys {
 namespace {
 constexpr SDL_Color labelColor{255, 255, 255, 255};
 
-// The smallest rectangle holding every pixel with any alpha; empty for none.
-SDL_Rect inkBounds(SDL_Surface* surface) {
-    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 ||
-        SDL_MUSTLOCK(surface)) {
-        return SDL_Rect{0, 0, surface->w, surface->h};
-    }
-    int left = surface->w;
-    int right = -1;
-    int top = surface->h;
-    int bottom = -1;
-    const std::uint32_t alpha = surface->format->Amask;
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-            if ((row[x] & alpha) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-        }
-    }
-    if (right < 0) {
-        return SDL_Rect{};
-    }
-    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
-}
-
 // Text drawn at the layout's size, stretched to `width` x `height` pixels: blocky, but where the
 // layout puts it, for a screen whose size the font file could not be opened at.
 SurfacePtr resampled(SDL_Surface* text, int width, int height) {
@@ -107,8 +78,54 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
     return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
 }
 
+void Raster::Hold(TexturePtr pixels, const Viewport& screen, const std::vector<SDL_Rect>& ink) {
+    slot_ = AtlasSlot{};
+    texture_ = std::move(pixels);
+    area_ = SDL_Rect{};
+    if (texture_) {
+        SDL_QueryTexture(texture_.get(), nullptr, nullptr, &area_.w, &area_.h);
+    }
+    ink_.assign(ink.begin(), ink.end());  // into the memory the last boxes had
+    scale_ = texture_ ? screen.scale : 0.0;
+}
+
+void Raster::Hold(TexturePtr pixels, const Viewport& screen) {
+    Hold(std::move(pixels), screen, std::vector<SDL_Rect>{});
+    ink_.assign(1, SDL_Rect{0, 0, area_.w, area_.h});
+}
+
+void Raster::Hold(AtlasSlot pixels, const Viewport& screen) {
+    texture_.reset();
+    slot_ = std::move(pixels);
+    area_ = slot_ ? slot_.area() : SDL_Rect{};
+    ink_.assign(1, SDL_Rect{0, 0, area_.w, area_.h});
+    scale_ = slot_ ? screen.scale : 0.0;
+}
+
+void Raster::reset() {
+    slot_ = AtlasSlot{};
+    texture_.reset();
+    area_ = SDL_Rect{};
+    scale_ = 0.0;
+}
+
+void Raster::Queue(SpriteBatch& batch, SDL_Point corner) const {
+    if (*this) {
+        batch.Add(get(), area_, &ink_, corner);
+    }
+}
+
+void Raster::Draw(SDL_Renderer* renderer, SDL_Point corner) const {
+    // Drawing happens on one thread, a label at a time; the batch only keeps its vertices'
+    // memory from one label to the next.
+    static SpriteBatch batch;
+    Queue(batch, corner);
+    batch.Flush(renderer);
+}
+
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
-                TexturePtr& texture, std::int32_t& width, std::int32_t& height, SDL_Rect* ink) {
+                Raster& raster, std::int32_t& width, std::int32_t& height) {
+    raster.Trying(applicationViewport);
     TTF_Font* const sharp = font.OpenForScreen(applicationViewport);
     TTF_Font* const drawing = sharp != nullptr ? sharp : font.layout();
     SurfacePtr surface = renderBlended(drawing, text, color);
@@ -131,11 +148,12 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
     }
     width = layoutWidth;
     height = layoutHeight;
-    if (ink != nullptr) {
-        *ink = inkBounds(surface.get());
-    }
-    texture.reset();
-    texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    // Labels are made on one thread; the boxes' memory is kept from one to the next.
+    static std::vector<SDL_Rect> ink;
+    inkedBoxes(surface.get(), ink);
+    raster.reset();
+    raster.Hold(adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get())),
+                applicationViewport, ink);
     return true;
 }
 
@@ -153,31 +171,21 @@ Text NewText(const std::string& fontPath, int fontSize) {
 }
 
 void Text::Update(const std::string& newContent, SDL_Renderer* renderer) {
-    scale = applicationViewport.scale;
-    if (renderText(font, newContent, labelColor, renderer, texture, width, height, &ink)) {
+    if (renderText(font, newContent, labelColor, renderer, texture, width, height)) {
         content = newContent;
     }
 }
 
 void Text::Draw(SDL_Renderer* renderer, std::int32_t x, std::int32_t y) {
     // No label renders an empty string, so an empty one has nothing to render again.
-    if (scale != applicationViewport.scale && !content.empty()) {
+    if (texture.DueFor(applicationViewport) && !content.empty()) {
         Update(content, renderer);
     }
-    if (!texture) {
-        return;
-    }
-    const SDL_Point corner = applicationViewport.ToScreen(SDL_Point{x, y});
-    if (ink.w > 0 && ink.h > 0) {
-        const SDL_Rect inked{corner.x + ink.x, corner.y + ink.y, ink.w, ink.h};
-        SDL_RenderCopy(renderer, texture.get(), &ink, &inked);
-        return;
-    }
-    copyUnscaled(renderer, texture.get(), corner);
+    texture.Draw(renderer, applicationViewport.ToScreen(SDL_Point{x, y}));
 }
 
-void updateFontTexture(const std::string& text, Font& font, TexturePtr& texture,
-                       std::int32_t& width, std::int32_t& height, SDL_Color color) {
+void updateFontTexture(const std::string& text, Font& font, Raster& texture, std::int32_t& width,
+                       std::int32_t& height, SDL_Color color) {
     // The typed-word box would rather show nothing than a word that is no longer typed, so the
     // slots are emptied before rendering and stay empty whatever fails.
     texture.reset();

@@ -13,6 +13,8 @@
 
 namespace meteorkeys {
 
+class SpriteBatch;
+
 // The layout scaled uniformly to fit the screen and centred on it, with black bars where the
 // screen's shape differs. On a screen of the layout's size every mapping gives back what it was
 // given, for any shape that is not empty and lies within a billion pixels of the screen.
@@ -64,6 +66,8 @@ struct Viewport {
     // cheaper than blending four.
     void CopyImage(SDL_Renderer* renderer, SDL_Texture* image,
                    const SDL_Rect& layoutRectangle) const;
+    // The same, added to `batch`; copied one texel to one pixel, only its inked boxes.
+    void QueueImage(SpriteBatch& batch, const Image& image, const SDL_Rect& layoutRectangle) const;
 };
 
 // The viewport for a screen (or window) of this many pixels: the renderer's output size. A

@@ -116,8 +116,9 @@ protected:
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
         SDL_FillRect(surface.get(), nullptr,
                      SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, 255));
-        asteroid.wordTexture =
-            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get()));
+        asteroid.wordTexture.Hold(
+            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get())),
+            applicationViewport);
         asteroid.wordTextureWidth = width;
         asteroid.wordTextureHeight = height;
         asteroid.painted.reset();  // bare text, to be framed when drawn
@@ -692,6 +693,7 @@ TEST_F(WaveTest, AnAsteroidHeldOutsideOutlivesTheListThatReplacedIt) {
         target->Target();
         const std::weak_ptr<Asteroid> watch = target;
         const std::int64_t textures = liveTextureCount();
+        const std::size_t labels = labelAtlas.slotCount();
 
         r.replace(*game);
         EXPECT_TRUE(game->asteroids.empty());
@@ -703,10 +705,12 @@ TEST_F(WaveTest, AnAsteroidHeldOutsideOutlivesTheListThatReplacedIt) {
         EXPECT_GT(screen().countPixels(text, targetedGreen), 0) << "its label still draws";
         target->Untarget();
         EXPECT_EQ(liveTextureCount(), textures);
+        EXPECT_EQ(labelAtlas.slotCount(), labels);
 
         target.reset();
         EXPECT_TRUE(watch.expired());
-        EXPECT_EQ(liveTextureCount(), textures - 1) << "the label texture goes exactly once";
+        EXPECT_EQ(labelAtlas.slotCount(), labels - 1) << "the label goes exactly once";
+        EXPECT_EQ(liveTextureCount(), textures) << "its page stays for the next labels";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,16 +107,35 @@ struct LabelCase {
     bool failedReRender;  // the last change of `targeted` could not render the text again
 };
 
+// On a screen of the window's size, with the picture scaled to it as the game scales it: the
+// fixture's own screen at 1920 x 1080.
 class LabelEquivalenceTest : public GameTest,
-                             public ::testing::WithParamInterface<std::pair<int, int>> {};
+                             public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        const auto [width, height] = GetParam();
+        if (width != ScreenWidth || height != ScreenHeight) {
+            scaled_ = std::make_unique<SoftwareScreen>(width, height);
+        }
+        applicationRenderer = target().renderer();
+        fitToScreen();
+    }
+    void TearDown() override {
+        // The textures go before the screen they belong to.
+        resetAllState();
+        applicationRenderer = screen().renderer();
+        scaled_.reset();
+        GameTest::TearDown();
+    }
+    SoftwareScreen& target() { return scaled_ ? *scaled_ : screen(); }
+
+private:
+    std::unique_ptr<SoftwareScreen> scaled_;
+};
 
 TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText) {
-    // A screen of the window's size, with the picture scaled to it as the game scales it.
-    const auto [width, height] = GetParam();
-    SoftwareScreen scaled(width, height);
-    SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
-    applicationRenderer = target.renderer();
-    fitToScreen();
+    SoftwareScreen& target = this->target();
     asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
     ASSERT_NE(asteroidTexture, nullptr) << IMG_GetError();
 
@@ -166,9 +186,6 @@ TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText
             target.save(::testing::TempDir() + "label_plain.png");
         }
     }
-    // The textures go before the screen they belong to.
-    resetAllState();
-    applicationRenderer = screen().renderer();
 }
 
 // The game's own size, screens scaled by two thirds and by an uneven fraction, a larger one by
@@ -178,47 +195,95 @@ INSTANTIATE_TEST_SUITE_P(Scales, LabelEquivalenceTest,
                                            std::pair{1280, 720}, std::pair{1366, 768},
                                            std::pair{2560, 1440}, std::pair{3840, 2160}));
 
-TEST_F(GameTest, RenderedLabelIsOneTextureThatCopiesWholeAndOpaque) {
+// A wave drawn in few calls shows what drawing each asteroid in turn shows: rocks over earlier
+// labels, labels over earlier rocks, a running burst among them, a label framed by fills, and
+// labels on the atlas's page beside labels that found no room there.
+TEST_P(LabelEquivalenceTest, WaveDrawnInFewCallsShowsThePixelsOfEachAsteroidDrawnInTurn) {
+    SoftwareScreen& target = this->target();
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
+    ASSERT_NE(asteroidTexture, nullptr);
+    asteroidFont = openFont(fontPath, asteroidFontSize);
+    // The atlas full for the first asteroids, free again for the rest.
+    std::vector<AtlasSlot> hogs;
+    while (AtlasSlot hog = labelAtlas.Reserve(applicationRenderer, 1024, 1024)) {
+        hogs.push_back(std::move(hog));
+    }
+    Game wave;
+    for (int i = 0; i < 24; ++i) {
+        if (i == 6) {
+            hogs.clear();
+        }
+        const std::string& word = wordList[static_cast<std::size_t>(i * 7 % 54)];
+        wave.asteroids.push_back(makeAsteroid(word, 300.0f + static_cast<float>(i * 37 % 200),
+                                              60.0f + 31.5f * static_cast<float>(i)));
+    }
+    wave.asteroids[3]->Target();
+    wave.asteroids[9]->Destroy();
+    wave.asteroids[9]->explosion->Update(60.0f);
+    wave.asteroids[15]->painted.reset();  // as after a label that could not be painted
+    ASSERT_TRUE(renderText(asteroidFont, wave.asteroids[15]->word, asteroidRegularWordColor,
+                           applicationRenderer, wave.asteroids[15]->wordTexture,
+                           wave.asteroids[15]->wordTextureWidth,
+                           wave.asteroids[15]->wordTextureHeight));
+    EXPECT_NE(wave.asteroids[0]->wordTexture.get(), wave.asteroids[10]->wordTexture.get());
+
+    paintStripes(target.renderer());
+    wave.Draw(target.renderer());
+    const SurfacePtr drawn = target.snapshot();
+    paintStripes(target.renderer());
+    for (const auto& asteroid : wave.asteroids) {
+        if (asteroid->IsAlive()) {
+            asteroid->Draw(target.renderer());
+        } else {
+            asteroid->explosion->Draw(target.renderer());
+        }
+    }
+    const SurfacePtr inTurn = target.snapshot();
+    EXPECT_EQ(differingPixels(drawn.get(), inTurn.get()), 0);
+    wave.asteroids.clear();
+}
+
+// A label is painted once into a frame-sized slot of the atlas, drawn as one opaque copy; the
+// wave's labels share the page, and a label painted again takes the room of the one it replaces.
+TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
     asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
     asteroidFont = openFont(fontPath, asteroidFontSize);
     const std::int64_t before = liveTextureCount();
     auto asteroid = makeAsteroid("department", 400.0f, 400.0f);
-    EXPECT_EQ(liveTextureCount(), before + 1);
-    int width = 0;
-    int height = 0;
-    SDL_QueryTexture(asteroid->wordTexture.get(), nullptr, nullptr, &width, &height);
-    EXPECT_EQ(width, asteroid->wordTextureWidth + 4) << "the frame's width";
-    EXPECT_EQ(height, asteroid->wordTextureHeight + 4) << "the frame's height";
+    EXPECT_EQ(liveTextureCount(), before + 1) << "the atlas's page";
+    EXPECT_EQ(asteroid->wordTexture.Area().w, asteroid->wordTextureWidth + 4) << "frame's width";
+    EXPECT_EQ(asteroid->wordTexture.Area().h, asteroid->wordTextureHeight + 4) << "frame's height";
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(asteroid->wordTexture.get(), &mode);
     EXPECT_EQ(mode, SDL_BLENDMODE_NONE);
+    auto another = makeAsteroid("queue", 400.0f, 600.0f);
+    EXPECT_EQ(another->wordTexture.get(), asteroid->wordTexture.get()) << "on the same page";
+    EXPECT_FALSE(SDL_HasIntersection(&another->wordTexture.Area(), &asteroid->wordTexture.Area()));
     asteroid->Target();
     EXPECT_EQ(liveTextureCount(), before + 1) << "the old label went when the new one came";
+    EXPECT_EQ(labelAtlas.slotCount(), 2U);
 }
 
-// The menu's labels copy only their inked part; the transparent rest changed nothing before.
+// The menu's labels copy only their inked boxes; the transparent rest changed nothing before.
 TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeCopies) {
-    const auto [width, height] = GetParam();
-    SoftwareScreen scaled(width, height);
-    SoftwareScreen& target = width == ScreenWidth && height == ScreenHeight ? screen() : scaled;
-    applicationRenderer = target.renderer();
-    fitToScreen();
+    SoftwareScreen& target = this->target();
     for (const int selected : {0, 1}) {
         SCOPED_TRACE(selected == 0 ? "New Game selected" : "Quit selected");
         menuItemSelected = selected;
         createMainMenu();
-        // With no ink known, a label copies its whole texture.
+        // Each label's texture copied whole, where the menu's layout puts it.
         const auto wholeCopies = [] {
-            std::optional<Text>* labels[] = {&menuLogo, &menuItemStart, &menuItemQuit};
-            SDL_Rect inks[3];
-            for (int i = 0; i < 3; ++i) {
-                inks[i] = (*labels[i])->ink;
-                (*labels[i])->ink = SDL_Rect{};
-            }
-            drawMainMenu();
-            for (int i = 0; i < 3; ++i) {
-                (*labels[i])->ink = inks[i];
-            }
+            const auto copyWhole = [](const Text& label, std::int32_t x, std::int32_t y) {
+                const SDL_Point corner = applicationViewport.ToScreen(SDL_Point{x, y});
+                const SDL_Rect& area = label.texture.Area();
+                const SDL_Rect onScreen{corner.x, corner.y, area.w, area.h};
+                SDL_RenderCopy(applicationRenderer, label.texture.get(), &area, &onScreen);
+            };
+            copyWhole(*menuLogo, ScreenWidth / 2 - menuLogo->Width() / 2, 128);
+            copyWhole(*menuItemStart, ScreenWidth / 2 - menuItemStart->Width() / 2,
+                      ScreenHeight / 2 - menuItemStart->Height());
+            copyWhole(*menuItemQuit, ScreenWidth / 2 - menuItemQuit->Width() / 2,
+                      ScreenHeight / 2 + menuItemStart->Height());
         };
         paintStripes(target.renderer());
         drawMainMenu();
@@ -227,14 +292,13 @@ TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeC
         wholeCopies();
         const SurfacePtr expected = target.snapshot();
         EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
-        int textureWidth = 0;
-        int textureHeight = 0;
-        SDL_QueryTexture(menuLogo->texture.get(), nullptr, nullptr, &textureWidth, &textureHeight);
-        EXPECT_LT(menuLogo->ink.w * menuLogo->ink.h, textureWidth * textureHeight)
-            << "the title has transparent margins to leave out";
+        int inked = 0;
+        for (const SDL_Rect& box : menuLogo->texture.Ink()) {
+            inked += box.w * box.h;
+        }
+        const SDL_Rect& whole = menuLogo->texture.Area();
+        EXPECT_LT(inked, whole.w * whole.h) << "the title has transparent pixels to leave out";
     }
-    resetAllState();
-    applicationRenderer = screen().renderer();
 }
 
 }  // namespace

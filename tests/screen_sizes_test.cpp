@@ -453,7 +453,7 @@ TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
         }
         ASSERT_EQ(IMG_SavePNG(disc.get(), "disc.png"), 0) << IMG_GetError();
     }
-    const TexturePtr image = loadTexture(applicationRenderer, "disc.png");
+    const Image image = loadTexture(applicationRenderer, "disc.png");
     ASSERT_NE(image, nullptr);
 
     sized().clear(white);
@@ -602,7 +602,7 @@ TEST_F(WindowResizeTest, RoundTripThroughOtherSizesComesBackToTheSamePicture) {
         const Font typed = openFont(fontPath, view.PointSize(currentWordFontSize));
         SDL_QueryTexture(currentWordTexture.get(), nullptr, nullptr, &width, nullptr);
         EXPECT_EQ(width, textWidth(typed.layout(), "s_")) << "the typed word at this resolution";
-        SDL_QueryTexture(target->wordTexture.get(), nullptr, nullptr, &width, nullptr);
+        width = target->wordTexture.Area().w;
         EXPECT_NEAR(width, (target->wordTextureWidth + 4) * view.scale, 3.5)
             << "the target's label painted for this screen";
     }
@@ -667,9 +667,8 @@ TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRende
     fitToScreen();
     const auto asteroid = makeAsteroid("department", 600.0f, 500.0f);
     ASSERT_TRUE(asteroid->painted.has_value());
-    int paintedWidth = 0;
-    int paintedHeight = 0;
-    SDL_QueryTexture(asteroid->wordTexture.get(), nullptr, nullptr, &paintedWidth, &paintedHeight);
+    const int paintedWidth = asteroid->wordTexture.Area().w;
+    const int paintedHeight = asteroid->wordTexture.Area().h;
     const int paintedInset = 2 * applicationViewport.Length(1);
 
     asteroidFont.reset();  // the text cannot follow

@@ -1,8 +1,10 @@
 #include "text.h"
 
+#include <functional>
 #include <string>
 
 #include "fatal.h"
+#include "hud.h"
 #include "session.h"
 #include "state.h"
 #include "support.h"
@@ -183,6 +185,78 @@ TEST_F(TextTest, UpdateWithTheSameContentRendersANewTexture) {
     EXPECT_EQ(liveTextureCount(), textures) << "the old texture is released when replaced";
 }
 
+// Every kind of label keeps its pixels with the scale they were rasterised for. Drawn for a
+// screen of another scale it is rasterised again, once: a render that fails there claims no
+// pixels for that scale, is not tried again on the next frames even once it could work, and is
+// tried again when the scale changes.
+TEST_F(TextTest, FailedRenderAtANewScaleClaimsNoRasterAndIsTriedOncePerScale) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<Raster&()> raster;
+        std::function<void()> draw;
+        std::function<void(bool)> breakRendering;  // true breaks, false mends
+        double heldAfterFailure;                   // what the raster holds pixels for then
+    };
+    std::optional<Text> menuItem;
+    std::shared_ptr<Asteroid> asteroid;
+    Font spare;
+    const auto takeFont = [&spare](Font& font, bool take) {
+        std::swap(font, spare);
+        ASSERT_EQ(static_cast<bool>(font), !take);
+    };
+    const Case cases[] = {
+        {"a menu label",
+         [&] {
+             menuItem = label();
+             menuItem->Update("Quit", applicationRenderer);
+         },
+         [&]() -> Raster& { return menuItem->texture; },
+         [&] { menuItem->Draw(applicationRenderer, 10, 10); },
+         [&](bool broken) { takeFont(menuItem->font, broken); }, 1.0},
+        {"an asteroid's label",
+         [&] {
+             asteroidFont = openFont(fontPath, asteroidFontSize);
+             asteroid = makeAsteroid("queue");
+         },
+         [&]() -> Raster& { return asteroid->wordTexture; },
+         [&] { asteroid->Draw(applicationRenderer); },
+         [&](bool broken) { takeFont(asteroidFont, broken); }, 1.0},
+        // The typed-word box empties its slot when a render fails: no pixels, no scale.
+        {"the typed word",
+         [&] {
+             currentWordFont = openFont(fontPath, currentWordFontSize);
+             currentWord = "ab";
+             updateCurrentWordTexture();
+         },
+         [&]() -> Raster& { return currentWordTexture; }, [&] { drawCurrentWord(); },
+         [&](bool broken) { applicationRenderer = broken ? nullptr : screen().renderer(); }, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        applicationViewport = Viewport{};
+        c.make();
+        ASSERT_TRUE(c.raster());
+        EXPECT_EQ(c.raster().scale(), 1.0);
+
+        applicationViewport = ViewportFor(2 * ScreenWidth, 2 * ScreenHeight);
+        c.breakRendering(true);
+        c.draw();
+        EXPECT_EQ(c.raster().scale(), c.heldAfterFailure) << "pixels claimed for the new scale";
+        EXPECT_EQ(static_cast<bool>(c.raster()), c.heldAfterFailure != 0.0);
+        c.breakRendering(false);
+        c.draw();
+        EXPECT_EQ(c.raster().scale(), c.heldAfterFailure)
+            << "rasterised again at the scale that failed";
+
+        applicationViewport = ViewportFor(1366, 768);
+        c.draw();
+        EXPECT_TRUE(c.raster());
+        EXPECT_EQ(c.raster().scale(), applicationViewport.scale)
+            << "not rasterised again at the next scale";
+    }
+}
+
 TEST_F(TextTest, LabelWithAMissingFontIsFatalAndNamesThePath) {
     try {
         NewText("resources/font/NoSuchFace.ttf", 42);
@@ -216,7 +290,7 @@ protected:
     }
 
     Font font;
-    TexturePtr slot;
+    Raster slot;
     std::int32_t width = -1;
     std::int32_t height = -1;
 };

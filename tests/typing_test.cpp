@@ -221,7 +221,8 @@ protected:
     char labelColour(const Asteroid& asteroid) {
         screen().clear();
         const SDL_Rect area{0, 0, asteroid.wordTextureWidth, asteroid.wordTextureHeight};
-        SDL_RenderCopy(applicationRenderer, asteroid.wordTexture.get(), nullptr, &area);
+        SDL_RenderCopy(applicationRenderer, asteroid.wordTexture.get(),
+                       &asteroid.wordTexture.Area(), &area);
         const int targeted = screen().countPixels(area, asteroidTargetedWordColor);
         const int regular = screen().countPixels(area, asteroidRegularWordColor);
         if (targeted > 0 && regular == 0) {

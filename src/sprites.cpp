@@ -1,0 +1,263 @@
+#include "sprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace meteorkeys {
+
+namespace {
+
+// What one more box costs, counted in blended pixels: on Mesa's llvmpipe a quad of a geometry
+// call costs about as much as blending 30 to 40 pixels.
+constexpr int boxCost = 32;
+
+// The boxes of one way of cutting, and how many pixels they hold.
+struct Cut {
+    std::vector<SDL_Rect> boxes;
+    std::int64_t pixels = 0;
+    std::int64_t Cost() const { return pixels + boxCost * static_cast<std::int64_t>(boxes.size()); }
+};
+
+// Which columns of a surface have ink in each band of four rows, read in one pass; wider bands
+// are put together from those. Its memory is kept from one label to the next (labels are made on
+// one thread), so that cutting a label allocates only the boxes it keeps.
+class InkMap {
+public:
+    static InkMap& For(SDL_Surface* surface) {
+        static InkMap map;
+        map.Read(surface);
+        return map;
+    }
+
+    // Cuts in bands of `band` rows, a multiple of four, into `cut`.
+    void InBands(int band, Cut& cut) {
+        const int width = surface_->w;
+        cut.boxes.clear();
+        cut.pixels = 0;
+        band_.assign(static_cast<std::size_t>(width), 0);
+        for (int top = 0; top < surface_->h; top += band) {
+            const int bottom = std::min(surface_->h, top + band);
+            std::fill(band_.begin(), band_.end(), 0);
+            for (int quarter = top / 4; quarter < (bottom + 3) / 4; ++quarter) {
+                const std::uint8_t* inked = &quarters_[static_cast<std::size_t>(quarter) * width];
+                for (int x = 0; x < width; ++x) {
+                    band_[x] |= inked[x];
+                }
+            }
+            for (int left = 0; left < width;) {
+                if (band_[left] == 0) {
+                    ++left;
+                    continue;
+                }
+                int right = left;  // one past the run
+                while (true) {
+                    while (right < width && band_[right] != 0) {
+                        ++right;
+                    }
+                    int next = right;
+                    while (next < width && band_[next] == 0) {
+                        ++next;
+                    }
+                    if (next == width || (next - right) * (bottom - top) >= boxCost) {
+                        break;
+                    }
+                    right = next;
+                }
+                // A column of the run has ink in the band, so some row of it has.
+                int first = top;
+                while (!RowHasInk(first, left, right)) {
+                    ++first;
+                }
+                int last = bottom - 1;
+                while (!RowHasInk(last, left, right)) {
+                    --last;
+                }
+                cut.boxes.push_back(SDL_Rect{left, first, right - left, last - first + 1});
+                cut.pixels += static_cast<std::int64_t>(right - left) * (last - first + 1);
+                left = right;
+            }
+        }
+    }
+
+private:
+    void Read(SDL_Surface* surface) {
+        surface_ = surface;
+        alpha_ = surface->format->Amask;
+        quarters_.assign(static_cast<std::size_t>((surface->h + 3) / 4) * surface->w, 0);
+        for (int y = 0; y < surface->h; ++y) {
+            const std::uint32_t* row = Row(y);
+            std::uint8_t* inked = &quarters_[static_cast<std::size_t>(y / 4) * surface->w];
+            for (int x = 0; x < surface->w; ++x) {
+                inked[x] |= (row[x] & alpha_) != 0 ? 1 : 0;
+            }
+        }
+    }
+    const std::uint32_t* Row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
+    }
+    bool RowHasInk(int y, int left, int right) const {
+        const std::uint32_t* row = Row(y);
+        return std::any_of(row + left, row + right,
+                           [this](std::uint32_t pixel) { return (pixel & alpha_) != 0; });
+    }
+
+    SDL_Surface* surface_ = nullptr;
+    std::uint32_t alpha_ = 0;
+    std::vector<std::uint8_t> quarters_;  // a byte a column for each band of four rows
+    std::vector<std::uint8_t> band_;      // the same for the band being cut
+};
+
+// Where texel edge `texel` of a texture `size` texels across lies, from 0 to 1, rounded up to
+// a float: SDL's software renderer turns a rectangle's coordinates back into texels by
+// multiplying and truncating, and a coordinate a hair below the edge would come back a texel
+// short, so that it fills the rectangle as triangles, rounded otherwise. A texel's centre, where
+// the OpenGL renderers sample it, stays far inside it.
+float textureCoordinate(int texel, float size) {
+    const double exact = texel / static_cast<double>(size);
+    float coordinate = static_cast<float>(exact);
+    if (static_cast<double>(coordinate) < exact) {
+        coordinate = std::nextafter(coordinate, 2.0f);
+    }
+    return coordinate;
+}
+
+}  // namespace
+
+void inkedBoxes(SDL_Surface* surface, std::vector<SDL_Rect>& boxes) {
+    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 ||
+        SDL_MUSTLOCK(surface)) {
+        boxes.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+        return;
+    }
+    InkMap& map = InkMap::For(surface);
+    static Cut cuts[2];
+    Cut* best = &cuts[0];
+    Cut* other = &cuts[1];
+    map.InBands(4, *best);
+    for (const int band : {8, 16, 32}) {
+        map.InBands(band, *other);
+        if (other->Cost() < best->Cost()) {
+            std::swap(best, other);
+        }
+    }
+    boxes.assign(best->boxes.begin(), best->boxes.end());
+}
+
+void SpriteBatch::Add(SDL_Texture* texture, const SDL_Rect& area, const std::vector<SDL_Rect>* ink,
+                      SDL_Point corner) {
+    if (ink != nullptr && ink->empty()) {
+        return;  // nothing in it would change a pixel
+    }
+    const SDL_Rect bounds{corner.x, corner.y, area.w, area.h};
+    Call& call = CallFor(texture, bounds);
+    if (ink == nullptr) {
+        AddQuad(call, area, bounds);
+        return;
+    }
+    for (const SDL_Rect& box : *ink) {
+        AddQuad(call, SDL_Rect{area.x + box.x, area.y + box.y, box.w, box.h},
+                SDL_Rect{corner.x + box.x, corner.y + box.y, box.w, box.h});
+    }
+}
+
+void SpriteBatch::AddScaled(SDL_Texture* texture, const SDL_Rect& area,
+                            const SDL_Rect& destination) {
+    AddQuad(CallFor(texture, destination), area, destination);
+}
+
+SpriteBatch::Call& SpriteBatch::CallFor(SDL_Texture* texture, const SDL_Rect& bounds) {
+    // After every call holding a picture it overlaps; in the same call when that one is of its
+    // texture, since a call draws its quads in the order they came.
+    std::size_t earliest = 0;
+    for (const Item& item : items_) {
+        if (SDL_HasIntersection(&item.bounds, &bounds) == SDL_TRUE) {
+            const bool same = calls_[item.call].texture == texture;
+            earliest = std::max(earliest, same ? item.call : item.call + 1);
+        }
+    }
+    std::size_t chosen = earliest;
+    while (chosen < open_ && calls_[chosen].texture != texture) {
+        ++chosen;
+    }
+    if (chosen == open_) {
+        if (open_ == calls_.size()) {
+            calls_.emplace_back();
+        }
+        Call& opened = calls_[open_++];
+        opened.texture = texture;
+        int width = 0;
+        int height = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+        opened.width = static_cast<float>(width);
+        opened.height = static_cast<float>(height);
+    }
+    items_.push_back(Item{bounds, chosen});
+    return calls_[chosen];
+}
+
+void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& destination) {
+    const SDL_Color white{255, 255, 255, 255};
+    const float left = textureCoordinate(source.x, call.width);
+    const float top = textureCoordinate(source.y, call.height);
+    const float right = textureCoordinate(source.x + source.w, call.width);
+    const float bottom = textureCoordinate(source.y + source.h, call.height);
+    const auto x0 = static_cast<float>(destination.x);
+    const auto y0 = static_cast<float>(destination.y);
+    const auto x1 = static_cast<float>(destination.x + destination.w);
+    const auto y1 = static_cast<float>(destination.y + destination.h);
+    call.vertices.push_back(SDL_Vertex{{x0, y0}, white, {left, top}});
+    call.vertices.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
+    call.vertices.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
+    call.vertices.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
+}
+
+void SpriteBatch::SplitFor(SDL_Renderer* renderer) {
+    // Each quad is split along the diagonal its renderer's SDL_RenderCopy would take, so that
+    // its pixels come out as that copy's. SDL's software renderer takes a pair of triangles split
+    // from the top-left corner for the rectangle it is and copies it as SDL_RenderCopy does,
+    // where it fills a pair split the other way half a pixel off. The OpenGL renderers copy a
+    // rectangle as a strip split from the top-right corner; a scaled image split the other way
+    // can land a channel off on a pixel of the diagonal.
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software != softwareSplit_) {
+        indices_.clear();
+        softwareSplit_ = software;
+    }
+}
+
+const int* SpriteBatch::IndicesFor(std::size_t quads) {
+    static constexpr int fromTopLeft[] = {0, 1, 3, 0, 3, 2};
+    static constexpr int fromTopRight[] = {0, 1, 2, 2, 1, 3};
+    const int* const corners = softwareSplit_ ? fromTopLeft : fromTopRight;
+    for (std::size_t quad = indices_.size() / 6; quad < quads; ++quad) {
+        for (int i = 0; i < 6; ++i) {
+            indices_.push_back(static_cast<int>(quad) * 4 + corners[i]);
+        }
+    }
+    return indices_.data();
+}
+
+std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
+    if (open_ > 0) {
+        SplitFor(renderer);
+    }
+    for (std::size_t i = 0; i < open_; ++i) {
+        Call& call = calls_[i];
+        const std::size_t quads = call.vertices.size() / 4;
+        SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
+                           static_cast<int>(call.vertices.size()), IndicesFor(quads),
+                           static_cast<int>(quads * 6));
+        call.vertices.clear();
+    }
+    const std::size_t calls = open_;
+    open_ = 0;
+    items_.clear();
+    return calls;
+}
+
+}  // namespace meteorkeys

@@ -1,0 +1,138 @@
+// The atlas fills its pages shelf by shelf, gives room back as labels go, and never holds more
+// than its pages: labels come and go all game long.
+
+#include "atlas.h"
+
+#include <vector>
+
+#include "state.h"
+#include "support.h"
+
+namespace meteorkeys::testing {
+namespace {
+
+class AtlasTest : public GameTest {
+protected:
+    void TearDown() override {
+        slots.clear();
+        atlas.reset();
+        GameTest::TearDown();
+    }
+
+    AtlasSlot& reserve(int width, int height) {
+        slots.push_back(atlas.Reserve(applicationRenderer, width, height));
+        return slots.back();
+    }
+
+    // No two slots out share a pixel, and each lies on its page.
+    ::testing::AssertionResult apart() const {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const SDL_Rect& a = slots[i].area();
+            if (slots[i] && (a.x < 0 || a.y < 0 || a.x + a.w > 1024 || a.y + a.h > 1024)) {
+                return ::testing::AssertionFailure() << describe(a) << " leaves its page";
+            }
+            for (std::size_t j = i + 1; j < slots.size(); ++j) {
+                if (slots[i] && slots[j] && slots[i].texture() == slots[j].texture() &&
+                    SDL_HasIntersection(&a, &slots[j].area()) == SDL_TRUE) {
+                    return ::testing::AssertionFailure()
+                           << describe(a) << " and " << describe(slots[j].area()) << " overlap";
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    Atlas atlas;
+    std::vector<AtlasSlot> slots;
+};
+
+TEST_F(AtlasTest, LabelsOfOneHeightShareShelvesAndTheRoomOfOneThatWent) {
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(reserve(60 + 13 * (i % 7), 28)) << "label " << i;
+    }
+    EXPECT_TRUE(apart());
+    EXPECT_EQ(atlas.pageCount(), 1U);
+    EXPECT_EQ(atlas.slotCount(), 40U);
+    int bottom = 0;
+    for (const AtlasSlot& slot : slots) {
+        bottom = std::max(bottom, slot.area().y + slot.area().h);
+    }
+    EXPECT_LE(bottom, 4 * 28) << "40 labels of about 100 pixels fill four shelves of 1024";
+
+    const SDL_Rect gone = slots[5].area();
+    slots[5] = AtlasSlot{};
+    EXPECT_EQ(atlas.slotCount(), 39U);
+    const AtlasSlot& next = reserve(gone.w, 28);
+    EXPECT_EQ(describe(next.area()), describe(gone)) << "the next label of its size takes its room";
+    EXPECT_TRUE(apart());
+
+    // A picture a little lower fits a shelf; a taller one opens a shelf of its own, and so does
+    // one so low that it would waste most of a shelf.
+    EXPECT_LT(reserve(30, 25).area().y, 4 * 28);
+    EXPECT_GE(reserve(30, 30).area().y, 4 * 28);
+    EXPECT_GE(reserve(30, 10).area().y, 4 * 28);
+    EXPECT_TRUE(apart());
+}
+
+TEST_F(AtlasTest, ShelvesLeftEmptyAtTheBottomGoBackToThePage) {
+    for (int i = 0; i < 20; ++i) {
+        reserve(200, 28);
+    }
+    slots.clear();
+    EXPECT_EQ(atlas.slotCount(), 0U);
+    const AtlasSlot& tall = reserve(1024, 1024);
+    ASSERT_TRUE(tall) << "the whole page is free again";
+    EXPECT_EQ(describe(tall.area()), describe(SDL_Rect{0, 0, 1024, 1024}));
+    EXPECT_EQ(atlas.pageCount(), 1U);
+}
+
+// Two pages at the most: past that there is no room, and the caller keeps its own texture. Of
+// the pages left without slots one stays for the labels to come; the others go when the next
+// slot is asked for, with their textures.
+TEST_F(AtlasTest, TwoPagesAtTheMostAndOneSpareKept) {
+    const std::int64_t textures = liveTextureCount();
+    ASSERT_TRUE(reserve(1024, 1024));
+    ASSERT_TRUE(reserve(1024, 1024));
+    EXPECT_NE(slots[0].texture(), slots[1].texture());
+    EXPECT_FALSE(reserve(10, 10)) << "both pages are full";
+    EXPECT_FALSE(atlas.Reserve(applicationRenderer, 2000, 20)) << "wider than a page";
+    EXPECT_EQ(liveTextureCount(), textures + 2);
+
+    slots.clear();
+    EXPECT_EQ(atlas.pageCount(), 2U);
+    ASSERT_TRUE(reserve(100, 28));
+    EXPECT_EQ(atlas.pageCount(), 1U);
+    EXPECT_EQ(liveTextureCount(), textures + 1);
+    slots.clear();
+    ASSERT_TRUE(reserve(100, 28));
+    EXPECT_EQ(atlas.pageCount(), 1U) << "the spare page is the one used";
+    EXPECT_EQ(liveTextureCount(), textures + 1);
+}
+
+// A slot keeps its page alive after the atlas lets go of it, and the page goes with the slot.
+TEST_F(AtlasTest, APageOutlivesTheAtlasOnlyAsLongAsItsSlots) {
+    const std::int64_t textures = liveTextureCount();
+    reserve(100, 28);
+    atlas.reset();
+    EXPECT_EQ(liveTextureCount(), textures + 1);
+    ASSERT_TRUE(slots.back());
+    slots.clear();
+    EXPECT_EQ(liveTextureCount(), textures);
+}
+
+TEST_F(AtlasTest, PagesAreLargerOnAScreenScaledUp) {
+    applicationViewport = ViewportFor(3840, 2160);
+    ASSERT_TRUE(reserve(2048, 2048));
+    int side = 0;
+    SDL_QueryTexture(slots.back().texture(), nullptr, nullptr, &side, nullptr);
+    EXPECT_EQ(side, 2048);
+}
+
+TEST_F(AtlasTest, NoPageWithoutTextures) {
+    const FailingTextures failing;
+    EXPECT_FALSE(reserve(100, 28));
+    EXPECT_EQ(atlas.pageCount(), 0U);
+}
+
+}  // namespace
+}  // namespace meteorkeys::testing
