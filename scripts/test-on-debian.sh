@@ -192,7 +192,9 @@ sed 's/^/    /' <<<"$sdl"
 
 stage "make test"
 status=0
-inChroot isolated bash -c 'cd /build/meteorkeys && make test' || status=$?
+# The chroot is there to be thrown away: the package test may install the .deb it builds.
+inChroot isolated env METEORKEYS_INSTALL_PACKAGE=1 bash -c 'cd /build/meteorkeys && make test' ||
+  status=$?
 stageDone "make test"
 if [ "$status" -eq 0 ] && [ "$sdl" != "$(sdlPackages)" ]; then
   echo "FAIL: make test changed the SDL packages under test:" $'\n'"$(sdlPackages)" >&2
