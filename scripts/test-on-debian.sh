@@ -163,16 +163,22 @@ if [ -d "$repository/../shared" ]; then
   cp -a "$repository/../shared" "$work/shared"
 fi
 
-stage "packages"
+stage "packages (log: $chroots/$name.packages.log)"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-inChroot apt-get update -qq
-inChroot apt-get dist-upgrade -y -qq
+packagesLog=$chroots/$name.packages.log
+: >"$packagesLog"
+inChrootLogged() {
+  inChroot "$@" >>"$packagesLog" 2>&1 ||
+    { tail -n 30 "$packagesLog" >&2; echo "FAIL: in the chroot: $*" >&2; exit 1; }
+}
+inChrootLogged apt-get update
+inChrootLogged apt-get dist-upgrade -y
 if $sdl2Compat; then
   # The shim takes libsdl2-2.0-0's place; libsdl2-compat-dev provides libsdl2-dev, which
   # libsdl2-image-dev and libsdl2-ttf-dev depend on.
-  inChroot apt-get install -y -qq --no-install-recommends libsdl2-compat-shim libsdl2-compat-dev
+  inChrootLogged apt-get install -y --no-install-recommends libsdl2-compat-shim libsdl2-compat-dev
 fi
-inChroot bash -c 'cd /build/meteorkeys && scripts/install-packages.sh test'
+inChrootLogged bash -c 'cd /build/meteorkeys && scripts/install-packages.sh test'
 stageDone packages
 
 # What SDL the tests get: the stock libsdl2-2.0-0 or sdl2-compat on SDL 3.
