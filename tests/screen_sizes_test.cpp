@@ -490,7 +490,8 @@ TEST_F(FullHdScreenTest, ImagesAreCopiedUnfiltered) {
 }
 
 // A desktop window on SDL's dummy video driver with a software renderer on it, resized the way a
-// desktop resizes it: SDL tells the renderer and queues the window events.
+// desktop resizes it: SDL tells the renderer and queues the window events. SDL 3 does both when it
+// next pumps events, where a desktop's new size reaches it too; SDL 2 at once.
 class DesktopWindow {
 public:
     DesktopWindow()
@@ -499,7 +500,10 @@ public:
                             : nullptr) {}
 
     SDL_Renderer* renderer() const { return renderer_.get(); }
-    void Resize(int width, int height) { SDL_SetWindowSize(window_.get(), width, height); }
+    void Resize(int width, int height) {
+        SDL_SetWindowSize(window_.get(), width, height);
+        SDL_PumpEvents();
+    }
     SDL_Point size() const {
         SDL_Point size{};
         SDL_GetRendererOutputSize(renderer_.get(), &size.x, &size.y);
