@@ -158,6 +158,8 @@ refuseMountedChroot
 rm -rf "$work"
 mkdir -p "$work"
 git clone --quiet --no-local --no-checkout "$repository" "$work/meteorkeys"
+# The commit may be on no branch (a detached HEAD): fetched by itself, it is there either way.
+git -C "$work/meteorkeys" fetch --quiet "$repository" HEAD
 git -C "$work/meteorkeys" checkout --quiet --detach "$commit"
 if [ -d "$repository/../shared" ]; then
   cp -a "$repository/../shared" "$work/shared"

@@ -39,7 +39,7 @@ done
 kill -0 "$game" 2>/dev/null && finish "the game was still running 10 s after Escape in the menu"
 wait "$game"
 SESSION
-  timeout 60 xvfb-run -a -s "-screen 0 1920x1080x24" \
+  timeout 60 xvfb-run -a -s "-noreset -screen 0 1920x1080x24" \
     bash "$work/session.sh" "$program" "$work/menu.png" "$work/game.log" >"$work/session.log" 2>&1 ||
     status=$?
   if [ "$status" -ne 0 ]; then
