@@ -198,12 +198,15 @@ echo "=== $name: $(inChroot sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), g++
 $(inChroot g++ -dumpfullversion), $(inChroot cmake --version | head -n 1), SDL packages:"
 sed 's/^/    /' <<<"$sdl"
 
-stage "make test"
+testLog=$chroots/$name.make-test.log
+stage "make test (log: $testLog)"
 status=0
 # The chroot is there to be thrown away: the package test may install the .deb it builds.
-inChroot isolated env METEORKEYS_INSTALL_PACKAGE=1 bash -c 'cd /build/meteorkeys && make test' ||
-  status=$?
+inChroot isolated env METEORKEYS_INSTALL_PACKAGE=1 bash -c 'cd /build/meteorkeys && make test' 2>&1 |
+  tee "$testLog" || status=$?
 stageDone "make test"
+echo "=== $name: ctest summaries (plain build, then sanitized):"
+grep -E 'tests passed|^Total Test time' "$testLog" | sed 's/^/    /' || echo "    none"
 if [ "$status" -eq 0 ] && [ "$sdl" != "$(sdlPackages)" ]; then
   echo "FAIL: make test changed the SDL packages under test:" $'\n'"$(sdlPackages)" >&2
   status=1
