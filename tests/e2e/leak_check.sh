@@ -35,7 +35,7 @@ report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 status=0
 # The teardown probe keeps every library loaded to the end, so that the report names the driver.
-(cd "$root" && LD_PRELOAD="$asanRuntime:$probe" "$program") 2>"$report" || status=$?
+(cd "$root" && timeout 90 env LD_PRELOAD="$asanRuntime:$probe" "$program") 2>"$report" || status=$?
 
 grep -q 'ERROR: LeakSanitizer' "$report" ||
   fail "no leak reported (status $status); the lost label went unseen:"$'\n'"$(head -c 3000 "$report")"
