@@ -213,6 +213,9 @@ Display::Display() {
     if (!renderer_) {
         throw FatalError("cannot create an accelerated renderer", SDL_GetError());
     }
+    // The game is played with the keys alone: the desktop's pointer, wherever the mouse was left,
+    // would only hide part of the picture. Hidden while it is over the window, shown elsewhere.
+    SDL_ShowCursor(SDL_DISABLE);
 }
 
 namespace {

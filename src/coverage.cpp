@@ -1,6 +1,7 @@
 #include "coverage.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace meteorkeys {
 
@@ -65,11 +66,13 @@ CoverageMasks::CoverageMasks(std::vector<CoverageWord>& storage, const SDL_Rect&
       maskTop_(box.y - std::max(height - 1, 0)),
       rows_(box.y + box.h - maskTop_),
       maskWords_(static_cast<std::size_t>(rows_) * stride_) {
+    assert(height >= 0);
     storage.assign(coverageLayers * maskWords_, 0);
     masks_ = storage.data();
 }
 
 void CoverageMasks::Mark(std::size_t layer, const SDL_Rect& square) {
+    assert(!finished_);
     const std::int32_t from = std::max(square.x, box_.x) - box_.x;
     const std::int32_t to = std::min(square.x + square.w, box_.x + box_.w) - box_.x;
     const std::int32_t end =
@@ -80,7 +83,9 @@ void CoverageMasks::Mark(std::size_t layer, const SDL_Rect& square) {
     }
 }
 
-Coverage CoverageMasks::Finish() const {
+Coverage CoverageMasks::Finish() && {
+    assert(!finished_);  // a second run would extend the squares again
+    finished_ = true;
     Coverage coverage{box_, words_, stride_, {}};
     for (std::size_t layer = 0; layer < coverageLayers; ++layer) {
         CoverageWord* mask = masks_ + layer * maskWords_;

@@ -9,6 +9,7 @@
 #include <SDL_rect.h>
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,10 +34,13 @@ struct Coverage {
 // pixels tall are marked on their top row only and extended down at the end, so a top row may lie
 // up to a square's height above the box; squares of different heights (a `height` of 0) are
 // marked on every row. Each row has a spare word, so that a square that lies wholly inside the
-// box is marked in two words without asking which.
+// box is marked in two words without asking which. Marked, then finished once: the masks are
+// given up to Finish, which extends them.
 class CoverageMasks {
 public:
     CoverageMasks(std::vector<CoverageWord>& storage, const SDL_Rect& box, std::int32_t height);
+    CoverageMasks(const CoverageMasks&) = delete;
+    CoverageMasks& operator=(const CoverageMasks&) = delete;
 
     // Marks the pixels of `square` that lie in the box.
     void Mark(std::size_t layer, const SDL_Rect& square);
@@ -46,10 +50,12 @@ public:
         return width >= coverageWordBits ? ~CoverageWord{0} : (CoverageWord{1} << width) - 1;
     }
 
-    // Marks a square of `height` rows and of the width `run` was made for, at (x, y) in pixels.
-    // Called for every square of a burst, so it lives here, where it can be inlined.
+    // Marks a square of `height` rows and of the width `run` was made for, at (x, y) in pixels:
+    // only for squares of one height, since it marks the top row alone. Called for every square
+    // of a burst, so it lives here, where it can be inlined.
     void MarkSquare(std::size_t layer, std::int32_t x, std::int32_t y, std::int32_t width,
                     CoverageWord run) {
+        assert(height_ > 0 && !finished_);
         if (x < box_.x || x + width > box_.x + box_.w) {
             Mark(layer, SDL_Rect{x, y, width, height_});
             return;
@@ -66,9 +72,10 @@ public:
         word[1] |= (run >> 1U) >> (coverageWordBits - 1 - bit);  // what spills into the next word
     }
 
-    // Extends the squares marked on their top row down to their height; the masks are read
-    // through what it returns, while `storage` lives and is not marked again.
-    Coverage Finish() const;
+    // Extends the squares marked on their top row down to their height, which marks rows of the
+    // masks: so it takes them, and runs once. They are read through what it returns, while
+    // `storage` lives and is not marked again.
+    Coverage Finish() &&;
 
 private:
     CoverageWord* masks_;
@@ -79,6 +86,7 @@ private:
     std::int32_t maskTop_;
     std::int32_t rows_;
     std::size_t maskWords_;
+    bool finished_ = false;
 };
 
 // The smallest box around [left, right) x [top, bottom) and `area`; empty when they do not meet.

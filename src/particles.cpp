@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "coverage.h"
@@ -292,17 +295,21 @@ std::uint32_t opaqueColour(const Particle& particle) {
            (std::uint32_t{particle.green} << 8U) | particle.red;
 }
 
-// Where the live squares stand in the layout, in the scratch's `corners`; every live square's
-// rectangle is left there, as Particle::Draw leaves it.
+// Where the live squares stand in the layout; every live square's rectangle is left there, as
+// Particle::Draw leaves it.
 struct Corners {
-    std::array<std::size_t, lists + 1> first{};  // list i's are [first[i], first[i + 1])
+    // The live squares' corners, list after list. They live in the scratch's `corners`, which
+    // the next burst's placeCorners overwrites.
+    std::span<const SDL_Point> points;
+    std::array<std::size_t, lists + 1> first{};  // list i's are points[first[i], first[i + 1])
     std::int64_t minX = INT64_MAX;
     std::int64_t minY = INT64_MAX;
     std::int64_t maxX = INT64_MIN;
     std::int64_t maxY = INT64_MIN;
-    SDL_Point size{-1, -1};  // of the last live square
-    bool oneSize = true;     // every live square's
+    std::optional<SDL_Point> size;  // of every live square; none when they differ
 };
+
+bool samePoint(SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; }
 
 Corners placeCorners(const std::array<std::vector<Particle>*, lists>& particleLists) {
     Corners corners;
@@ -311,9 +318,12 @@ Corners placeCorners(const std::array<std::vector<Particle>*, lists>& particleLi
         count += particles->size();
     }
     scratch.corners.resize(count);
-    SDL_Point* next = scratch.corners.data();
+    SDL_Point* const start = scratch.corners.data();
+    SDL_Point* next = start;
+    SDL_Point size{};
+    bool oneSize = true;
     for (std::size_t list = 0; list < lists; ++list) {
-        corners.first[list] = static_cast<std::size_t>(next - scratch.corners.data());
+        corners.first[list] = static_cast<std::size_t>(next - start);
         for (Particle& particle : *particleLists[list]) {
             if (!particle.alive) {
                 continue;
@@ -321,26 +331,28 @@ Corners placeCorners(const std::array<std::vector<Particle>*, lists>& particleLi
             SDL_Rect& corner = particle.rectangle;
             corner.x = static_cast<std::int32_t>(particle.currentX);
             corner.y = static_cast<std::int32_t>(particle.currentY);
+            oneSize = oneSize && (next == start || (corner.w == size.x && corner.h == size.y));
+            size = SDL_Point{corner.w, corner.h};
             *next++ = SDL_Point{corner.x, corner.y};
             corners.minX = std::min<std::int64_t>(corners.minX, corner.x);
             corners.maxX = std::max<std::int64_t>(corners.maxX, corner.x);
             corners.minY = std::min<std::int64_t>(corners.minY, corner.y);
             corners.maxY = std::max<std::int64_t>(corners.maxY, corner.y);
-            corners.oneSize =
-                corners.oneSize &&
-                (corners.size.x < 0 || (corner.w == corners.size.x && corner.h == corners.size.y));
-            corners.size = SDL_Point{corner.w, corner.h};
         }
     }
-    corners.first[lists] = static_cast<std::size_t>(next - scratch.corners.data());
+    corners.first[lists] = static_cast<std::size_t>(next - start);
+    corners.points = std::span<const SDL_Point>(start, next);
+    if (oneSize && next != start) {
+        corners.size = size;
+    }
     return corners;
 }
 
-// A burst's squares are of one size and spread over a hundred or so layout columns and rows, and
-// a square's pixel column depends on its layout column and width alone, its row on its layout row
-// and height: so the viewport is asked once for each column and row, not once for each of
-// thousands of squares.
-Coverage coverByColumnsAndRows(const Corners& corners, const SDL_Rect& area) {
+// A burst's squares are of one size (`square`) and spread over a hundred or so layout columns and
+// rows, and Viewport::ToScreen places a square's pixel column by its layout column and width
+// alone, its row by its layout row and height, and sizes it wherever it stands: so the viewport
+// is asked once for each column and row, not once for each of thousands of squares.
+Coverage coverByColumnsAndRows(const Corners& corners, SDL_Point square, const SDL_Rect& area) {
     const auto count = static_cast<std::size_t>(
         std::max(corners.maxX - corners.minX, corners.maxY - corners.minY) + 1);
     scratch.columns.resize(count);
@@ -348,9 +360,9 @@ Coverage coverByColumnsAndRows(const Corners& corners, const SDL_Rect& area) {
     SDL_Point size{0, 0};
     for (std::size_t i = 0; i < count; ++i) {
         const auto step = static_cast<std::int32_t>(i);
-        const SDL_Rect at = applicationViewport.ToScreen(SDL_Rect{
-            static_cast<std::int32_t>(corners.minX) + step,
-            static_cast<std::int32_t>(corners.minY) + step, corners.size.x, corners.size.y});
+        const SDL_Rect at = applicationViewport.ToScreen(
+            SDL_Rect{static_cast<std::int32_t>(corners.minX) + step,
+                     static_cast<std::int32_t>(corners.minY) + step, square.x, square.y});
         scratch.columns[i] = at.x;
         scratch.rows[i] = at.y;
         size = SDL_Point{at.w, at.h};
@@ -373,7 +385,7 @@ Coverage coverByColumnsAndRows(const Corners& corners, const SDL_Rect& area) {
     const CoverageWord run = CoverageMasks::Run(size.x);
     for (std::size_t list = 0; list < lists; ++list) {
         for (std::size_t i = corners.first[list]; i < corners.first[list + 1]; ++i) {
-            const SDL_Point corner = scratch.corners[i];
+            const SDL_Point corner = corners.points[i];
             const std::int32_t x =
                 scratch.columns[static_cast<std::size_t>(corner.x - corners.minX)];
             const std::int32_t y = scratch.rows[static_cast<std::size_t>(corner.y - corners.minY)];
@@ -384,7 +396,7 @@ Coverage coverByColumnsAndRows(const Corners& corners, const SDL_Rect& area) {
             }
         }
     }
-    return masks.Finish();
+    return std::move(masks).Finish();
 }
 
 // Squares of different sizes, or one thrown far from the rest, each asked for on its own.
@@ -428,16 +440,16 @@ Coverage coverOneByOne(const std::array<std::vector<Particle>*, lists>& particle
             masks.Mark(list, scratch.squares[i]);
         }
     }
-    return masks.Finish();
+    return std::move(masks).Finish();
 }
 
 // Which pixels of the picture each list's live squares cover, from their corners.
 Coverage cover(const std::array<std::vector<Particle>*, lists>& particleLists,
                const Corners& corners) {
     const SDL_Rect area = applicationViewport.Area();
-    if (corners.oneSize && corners.maxX - corners.minX < widestLookup &&
+    if (corners.size && corners.maxX - corners.minX < widestLookup &&
         corners.maxY - corners.minY < widestLookup) {
-        return coverByColumnsAndRows(corners, area);
+        return coverByColumnsAndRows(corners, *corners.size, area);
     }
     return coverOneByOne(particleLists, area);
 }
@@ -473,28 +485,29 @@ void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
 SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
                                      std::int32_t height) {
     const Viewport& view = applicationViewport;
-    if (renderer == renderer_ && view.scale == scale_ && width <= width_ && height <= height_) {
-        return texture_.get();  // null when it could not be made: one attempt for each size
+    if (renderer == canvas_.renderer && view.scale == canvas_.scale && width <= canvas_.width &&
+        height <= canvas_.height) {
+        return canvas_.texture.get();  // null when it could not be made: one attempt for each size
     }
-    renderer_ = renderer;
-    scale_ = view.scale;
+    canvas_ = Canvas{};  // the old texture goes before the new one is made
     const std::int32_t lifelong = view.Length(picture::layoutSpread) + picture::roundingSlack;
-    width_ = std::max(width, lifelong);
-    height_ = std::max(height, lifelong);
-    texture_.reset();
-    texture_ = adoptTexture(SDL_CreateTexture(renderer, picture::canvasFormat,
-                                              SDL_TEXTUREACCESS_STREAMING, width_, height_));
-    if (texture_) {
-        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    canvas_.renderer = renderer;
+    canvas_.scale = view.scale;
+    canvas_.width = std::max(width, lifelong);
+    canvas_.height = std::max(height, lifelong);
+    canvas_.texture =
+        adoptTexture(SDL_CreateTexture(renderer, picture::canvasFormat, SDL_TEXTUREACCESS_STREAMING,
+                                       canvas_.width, canvas_.height));
+    if (canvas_.texture) {
+        SDL_SetTextureBlendMode(canvas_.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(canvas_.texture.get(), SDL_ScaleModeNearest);
     }
-    shown_.box = SDL_Rect{};
-    return texture_.get();
+    return canvas_.texture.get();
 }
 
 bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists) {
     const picture::Corners corners = picture::placeCorners(lists);
-    if (corners.size.x < 0) {
+    if (corners.points.empty()) {
         return true;  // nothing alive
     }
     std::array<std::uint32_t, picture::lists> colours{};
@@ -504,20 +517,18 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
         }
     }
     const Viewport& view = applicationViewport;
-    const auto cornersEnd =
-        picture::scratch.corners.begin() + static_cast<std::ptrdiff_t>(corners.first.back());
+    Painted& shown = canvas_.shown;
     // Painted and uploaded only when some square moved: a burst frozen on the game-over screen,
-    // or drawn again before its next update, costs one copy.
-    if (texture_ && renderer == renderer_ && shown_.box.w > 0 && corners.oneSize &&
-        shown_.scale == view.scale && shown_.offset.x == view.offsetX &&
-        shown_.offset.y == view.offsetY && shown_.colours == colours &&
-        shown_.square.x == corners.size.x && shown_.square.y == corners.size.y &&
-        shown_.first == corners.first &&
-        std::equal(picture::scratch.corners.begin(), cornersEnd, shown_.corners.begin(),
-                   shown_.corners.end(),
-                   [](SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; })) {
-        const SDL_Rect painted{0, 0, shown_.box.w, shown_.box.h};
-        SDL_RenderCopy(renderer, texture_.get(), &painted, &shown_.box);
+    // or drawn again before its next update, costs one copy. Squares of different sizes are
+    // painted again every frame.
+    if (shown.box.w > 0 && renderer == canvas_.renderer && view.scale == canvas_.scale &&
+        shown.offset.x == view.offsetX && shown.offset.y == view.offsetY &&
+        shown.colours == colours && corners.size && shown.square &&
+        picture::samePoint(*shown.square, *corners.size) && shown.first == corners.first &&
+        std::equal(corners.points.begin(), corners.points.end(), shown.corners.begin(),
+                   shown.corners.end(), picture::samePoint)) {
+        const SDL_Rect painted{0, 0, shown.box.w, shown.box.h};
+        SDL_RenderCopy(renderer, canvas_.texture.get(), &painted, &shown.box);
         return true;
     }
 
@@ -536,16 +547,15 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
     const SDL_Rect painted{0, 0, box.w, box.h};
     if (SDL_UpdateTexture(texture, &painted, pixels.data(),
                           box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
-        shown_.box = SDL_Rect{};
+        shown.box = SDL_Rect{};
         return false;
     }
-    shown_.box = box;
-    shown_.scale = view.scale;
-    shown_.offset = SDL_Point{view.offsetX, view.offsetY};
-    shown_.colours = colours;
-    shown_.square = corners.size;
-    shown_.first = corners.first;
-    shown_.corners.assign(picture::scratch.corners.begin(), cornersEnd);
+    shown.box = box;
+    shown.offset = SDL_Point{view.offsetX, view.offsetY};
+    shown.colours = colours;
+    shown.square = corners.size;
+    shown.first = corners.first;
+    shown.corners.assign(corners.points.begin(), corners.points.end());
     SDL_RenderCopy(renderer, texture, &painted, &box);
     return true;
 }

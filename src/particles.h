@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common.h"
@@ -115,23 +116,29 @@ private:
     SDL_Texture* textureFor(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);
 
     // What the texture shows and what it was painted from: the same squares in the same colours
-    // under the same viewport make the same picture in the same place.
+    // under the same viewport make the same picture in the same place. The scale is the
+    // texture's own.
     struct Painted {
         SDL_Rect box{};  // where it went on the screen; empty while the texture shows nothing
-        double scale = 0.0;
         SDL_Point offset{};
         std::array<std::uint32_t, 3> colours{};
-        SDL_Point square{};                  // the layout size of every square
+        std::optional<SDL_Point> square;     // the layout size of every square; none if they differ
         std::array<std::size_t, 4> first{};  // list i's corners are [first[i], first[i + 1])
         std::vector<SDL_Point> corners;      // in the layout, list after list
     };
 
-    SDL_Renderer* renderer_ = nullptr;
-    double scale_ = 0.0;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    TexturePtr texture_;
-    Painted shown_;
+    // A texture, made for one renderer and one scale, and what it shows. It is replaced whole, and
+    // a new one shows nothing: what was painted never outlives the texture it was painted into.
+    struct Canvas {
+        SDL_Renderer* renderer = nullptr;
+        double scale = 0.0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        TexturePtr texture;
+        Painted shown;
+    };
+
+    Canvas canvas_;
 };
 
 // The one-shot burst of a destroyed asteroid. Its particles never restart.

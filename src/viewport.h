@@ -42,12 +42,14 @@ struct Viewport {
     std::int32_t offsetY = 0;
 
     bool operator==(const Viewport&) const = default;
-    bool IsIdentity() const { return scale == 1.0 && offsetX == 0 && offsetY == 0; }
     // A length of the layout (a size or a border) in pixels.
     std::int32_t Length(std::int32_t layoutLength) const;
     // A point of the layout in pixels.
     SDL_Point ToScreen(SDL_Point layoutPoint) const;
-    // A shape of the layout in pixels.
+    // A shape of the layout in pixels, each axis on its own: the pixel column and width come from
+    // the layout's x and width alone, the row and height from its y and height alone, and the
+    // size from the layout's size alone, wherever the shape stands. The burst canvas asks once
+    // for each layout column and row of thousands of squares and relies on that.
     SDL_Rect ToScreen(const SDL_Rect& layoutRectangle) const;
     // A rectangle of pixels grown on every side by a border of the layout.
     SDL_Rect Around(const SDL_Rect& inner, std::int32_t layoutBorder) const;

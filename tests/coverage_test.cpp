@@ -8,12 +8,25 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace meteorkeys::testing {
 namespace {
 
 constexpr std::array<std::uint32_t, coverageLayers> colours{0xFF0000FFU, 0xFF00FF00U, 0xFFFF0000U};
+
+// Finishing marks the masks, so the masks are given up to it: it cannot be asked of masks that
+// are kept, nor of read-only ones.
+template <typename Masks>
+concept Finishable = requires(Masks&& masks) {
+    std::forward<Masks>(masks).Finish();
+};
+static_assert(Finishable<CoverageMasks&&>);
+static_assert(!Finishable<CoverageMasks&>);
+static_assert(!Finishable<const CoverageMasks&>);
+static_assert(!std::is_copy_constructible_v<CoverageMasks>);
 
 struct Square {
     std::size_t layer;
@@ -56,7 +69,7 @@ std::vector<std::uint32_t> composed(const SDL_Rect& box, const std::vector<Squar
         }
     }
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(box.w) * box.h, 0xDEADBEEFU);
-    composeCoverage(masks.Finish(), box, colours, picture.data());
+    composeCoverage(std::move(masks).Finish(), box, colours, picture.data());
     return picture;
 }
 
@@ -95,6 +108,12 @@ TEST(CoverageTest, ComposesWhatPaintingEverySquareInTurnLeaves) {
          {0, 0, 70, 30},
          {{2, {10, 10, 8, 8}}, {1, {14, 14, 8, 8}}, {0, {6, 6, 8, 8}}},
          8},
+        // A word's run fills it whole at bit 0 and spills one bit at bit 1; one pixel more is
+        // marked as a run of words.
+        {"a square one word wide at bit 0", {0, 0, 200, 16}, {{0, {0, 3, 64, 8}}}, 8},
+        {"a square one word wide at bit 1", {0, 0, 200, 16}, {{1, {1, 3, 64, 8}}}, 8},
+        {"a square a word and a pixel wide at bit 0", {0, 0, 200, 16}, {{2, {64, 3, 65, 8}}}, 8},
+        {"a square a word and a pixel wide at bit 1", {0, 0, 200, 16}, {{0, {65, 3, 65, 8}}}, 8},
         {"a square wider than a word", {0, 0, 200, 90}, {{1, {20, 5, 80, 80}}}, 80},
         {"squares of different heights",
          {0, 0, 90, 40},
@@ -112,6 +131,36 @@ TEST(CoverageTest, ComposesWhatPaintingEverySquareInTurnLeaves) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(composed(c.box, c.squares, c.height), paintedOneByOne(c.box, c.squares));
     }
+}
+
+// What the types cannot say is asserted where the checks are compiled in: a square marked on its
+// top row alone needs a height to be extended to, and a second Finish would extend every square
+// again.
+TEST(CoverageDeathTest, MasksAreMarkedForAHeightAndFinishedOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SDL_Rect box{0, 0, 64, 16};
+    std::vector<CoverageWord> storage;
+    EXPECT_DEBUG_DEATH(
+        {
+            CoverageMasks mixed(storage, box, 0);
+            mixed.MarkSquare(0, 3, 2, 8, CoverageMasks::Run(8));
+        },
+        "height_ > 0");
+    EXPECT_DEBUG_DEATH(
+        {
+            CoverageMasks masks(storage, box, 8);
+            masks.MarkSquare(0, 3, 2, 8, CoverageMasks::Run(8));
+            (void)std::move(masks).Finish();
+            (void)std::move(masks).Finish();
+        },
+        "finished_");
+    EXPECT_DEBUG_DEATH(
+        {
+            CoverageMasks masks(storage, box, 8);
+            (void)std::move(masks).Finish();
+            masks.Mark(0, SDL_Rect{3, 2, 8, 8});
+        },
+        "finished_");
 }
 
 TEST(CoverageTest, BoxWithinIsWhereTheSquaresMeetTheArea) {

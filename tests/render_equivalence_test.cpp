@@ -127,11 +127,11 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
     }
 }
 
-// On other screens the squares are the screen's own pixels: smaller, or larger than the 256
-// pixels a burst once had to fit in. One burst is drawn on every screen in turn, frame after
-// frame, so its canvas follows each change of renderer, of scale and of the bars alone. The
-// screens from 1920 x 1080 up are looked at through their top-left 1024 x 1024 pixels, where the
-// bursts are placed.
+// On other screens the squares are the screen's own pixels: smaller, or up to four times as
+// large each way, where a burst spreads over some 480 pixels. One burst is drawn on every screen
+// in turn, frame after frame, so its canvas follows each change of renderer, of scale and of the
+// bars alone. The screens from 1920 x 1080 up are looked at through their top-left 1024 x 1024
+// pixels, where the bursts are placed.
 TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectanglePerSquare) {
     struct Screen {
         int width;
@@ -181,35 +181,44 @@ TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectangle
     fitToScreen();
 }
 
-// A burst changed where it stands between two frames, no square having moved, shows the change.
+void resizeSquare(Particle& particle, std::int32_t side) {
+    particle.rectangle.w = side;
+    particle.rectangle.h = side;
+}
+
+// A burst changed where it stands between two frames, no square having moved, shows the change:
+// whatever the picture of the first frame was made from, the second shows what it now holds.
 TEST_F(RenderEquivalenceTest, BurstChangedInPlaceBetweenTwoFramesShowsTheChange) {
+    using Change = void (*)(ExplosionParticleEffect&);
     struct Case {
         const char* name;
-        void (*change)(ExplosionParticleEffect&);
+        Change before;  // before the first frame, or null
+        Change change;  // between the two frames
     };
     const Case cases[] = {
-        {"a colour changed",
+        {"a colour changed", nullptr,
          [](ExplosionParticleEffect& burst) {
              for (Particle& particle : burst.yellowParticles) {
                  particle.blue = 115;
              }
          }},
-        {"a square grown",
-         [](ExplosionParticleEffect& burst) {
-             burst.orangeParticles[5].rectangle.w = 20;
-             burst.orangeParticles[5].rectangle.h = 20;
-         }},
-        {"every square grown",
+        {"a square grown", nullptr,
+         [](ExplosionParticleEffect& burst) { resizeSquare(burst.orangeParticles[5], 20); }},
+        {"a grown square back to the size of the rest",
+         [](ExplosionParticleEffect& burst) { resizeSquare(burst.orangeParticles[5], 20); },
+         [](ExplosionParticleEffect& burst) { resizeSquare(burst.orangeParticles[5], 8); }},
+        {"every square grown", nullptr,
          [](ExplosionParticleEffect& burst) {
              for (auto* list :
                   {&burst.whiteParticles, &burst.yellowParticles, &burst.orangeParticles}) {
                  for (Particle& particle : *list) {
-                     particle.rectangle.w = 10;
-                     particle.rectangle.h = 10;
+                     resizeSquare(particle, 10);
                  }
              }
          }},
-        {"a yellow square replaced by a white one in its place",
+        {"the last square drawn given a negative size", nullptr,
+         [](ExplosionParticleEffect& burst) { resizeSquare(burst.whiteParticles.back(), -8); }},
+        {"a yellow square replaced by a white one in its place", nullptr,
          [](ExplosionParticleEffect& burst) {
              burst.yellowParticles.back().alive = false;
              burst.whiteParticles.front().alive = true;
@@ -219,6 +228,9 @@ TEST_F(RenderEquivalenceTest, BurstChangedInPlaceBetweenTwoFramesShowsTheChange)
         SCOPED_TRACE(c.name);
         ExplosionParticleEffect burst = NewExplosionParticleEffect(900.0f, 500.0f);
         burst.Update(80.0f);
+        if (c.before != nullptr) {
+            c.before(burst);
+        }
         // The squares that change stand apart, where nothing covers them: the last yellow one,
         // the first white one (dead until the change brings it out) on the same spot, and an
         // orange one.

@@ -624,32 +624,31 @@ TEST_F(WindowResizeTest, RoundTripThroughOtherSizesComesBackToTheSamePicture) {
 }
 
 // Window events come for many reasons (focus, exposure, a move, a resize to the same size);
-// those that leave the renderer's pixels as they were neither lay the picture out nor rasterise
-// anything again. One that comes after new pixels, whatever its kind, lays it out for them.
+// those that leave the renderer's pixels as they were leave the picture laid out for them and
+// rasterise nothing again, whatever size they carry. One that comes after new pixels, whatever
+// its kind, lays it out for them.
 TEST_F(WindowResizeTest, OnlyNewPixelsLayThePictureOutAgain) {
     window.Resize(1366, 768);
     frames();
     const Viewport before = applicationViewport;
-    const auto labelTextures = [this] {
-        return std::vector<SDL_Texture*>{hudScore->texture.get(),  hudEarth->texture.get(),
-                                         menuLogo->texture.get(),  menuItemStart->texture.get(),
-                                         currentWordTexture.get(), target->wordTexture.get()};
-    };
-    const std::vector<SDL_Texture*> labels = labelTextures();
+    const std::int64_t renders = textsRendered();
+    // One kind at a time, so that no later event can hide what an earlier one did.
     for (const SDL_WindowEventID kind :
          {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_EXPOSED,
           SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_DISPLAY_CHANGED}) {
+        SCOPED_TRACE(::testing::Message() << "window event " << static_cast<int>(kind));
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.event = kind;
-        event.window.data1 = 1366;
-        event.window.data2 = 768;
+        // The window's size in points on a scale-2 desktop: half its pixels.
+        event.window.data1 = 683;
+        event.window.data2 = 384;
         pushEvent(event);
+        window.Resize(1366, 768);
+        frames();
+        EXPECT_EQ(applicationViewport, before) << "laid out for a size that is not the pixels'";
+        EXPECT_EQ(textsRendered() - renders, 0) << "texts rasterised again";
     }
-    window.Resize(1366, 768);
-    frames();
-    EXPECT_EQ(applicationViewport, before);
-    EXPECT_EQ(labelTextures(), labels) << "a label was rasterised again";
 
     // New pixels, and of all the window's news only a move to another display reaches the game.
     window.Resize(2560, 1440);

@@ -483,6 +483,7 @@ std::shared_ptr<Asteroid> GameTest::addAsteroid(Game& game, const std::string& w
 namespace {
 bool outputSizeFails = false;
 bool texturesFail = false;
+std::int64_t textRenders = 0;
 }  // namespace
 
 FailingOutputSize::FailingOutputSize() { outputSizeFails = true; }
@@ -495,11 +496,22 @@ FailingTextures::~FailingTextures() { texturesFail = false; }
 
 bool failTextures() { return texturesFail; }
 
+std::int64_t textsRendered() { return textRenders; }
+void noteTextRender() { ++textRenders; }
+
 }  // namespace meteorkeys::testing
 
-// The test binary is linked with --wrap for these, so every fill and every query of the output
-// size from the game's library and from the tests passes through here on its way to SDL.
+// The test binary is linked with --wrap for these, so every fill, every query of the output
+// size, every new blank texture and every text rendered, from the game's library and from the
+// tests, passes through here on its way to SDL.
 extern "C" {
+
+SDL_Surface* __real_TTF_RenderUTF8_Blended(TTF_Font*, const char*, SDL_Color);
+
+SDL_Surface* __wrap_TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color color) {
+    meteorkeys::testing::noteTextRender();
+    return __real_TTF_RenderUTF8_Blended(font, text, color);
+}
 
 int __real_SDL_GetRendererOutputSize(SDL_Renderer*, int*, int*);
 

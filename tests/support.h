@@ -150,6 +150,10 @@ public:
     FailingTextures& operator=(const FailingTextures&) = delete;
 };
 
+// How many texts have been rasterised since the test binary started, the game's and the tests'
+// own: every label, menu item and line of the HUD is one render of its text.
+std::int64_t textsRendered();
+
 // A key press or release as SDL reports it.
 SDL_Event keyDownEvent(SDL_Keycode key, bool repeat = false);
 SDL_Event keyUpEvent(SDL_Keycode key);

@@ -101,7 +101,6 @@ TEST(ViewportTest, OddShapesGetTheSameRuleAtEveryScale) {
 
 TEST(ViewportTest, FullHdScreenIsTheIdentity) {
     const Viewport view = ViewportFor(ScreenWidth, ScreenHeight);
-    EXPECT_TRUE(view.IsIdentity());
     EXPECT_FALSE(view.HasBars());
     EXPECT_EQ(view, Viewport{}) << "the layout's own screen is the viewport before any screen";
     for (const SDL_Rect& r : {SDL_Rect{172, 9, 44, 27}, SDL_Rect{-63, -10, 64, 64},
@@ -129,6 +128,38 @@ TEST(ViewportTest, ShapesKeepOneSizeWhereverTheyStandAndNeverVanish) {
                 const SDL_Rect square = view.ToScreen(SDL_Rect{731, y, side, side});
                 ASSERT_EQ(square.w, expected) << "a " << side << "-pixel square at row " << y;
                 ASSERT_EQ(square.h, expected) << "a " << side << "-pixel square at row " << y;
+            }
+        }
+    }
+}
+
+// A shape's pixel column and width follow from its layout column and width whatever its row and
+// height, and the other way round; its size in pixels follows from its layout size wherever it
+// stands. Work done for one column or row of squares holds for all the squares in it.
+TEST(ViewportTest, EachAxisIsPlacedOnItsOwn) {
+    struct Span {
+        int start;
+        int length;
+    };
+    const Span spans[] = {{-70, 8},  {-1, 1},   {0, 3},       {517, 8}, {731, 64}, {1079, 1},
+                          {1916, 4}, {1919, 8}, {2000000, 5}, {-3, 0},  {400, -6}, {1500, 1080}};
+    for (const ScreenCase& c : screens) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        const Viewport view = ViewportFor(c.width, c.height);
+        for (const Span& column : spans) {
+            const SDL_Rect alone = view.ToScreen(SDL_Rect{column.start, 0, column.length, 1});
+            for (const Span& row : spans) {
+                const SDL_Rect both =
+                    view.ToScreen(SDL_Rect{column.start, row.start, column.length, row.length});
+                const SDL_Rect rowAlone = view.ToScreen(SDL_Rect{0, row.start, 1, row.length});
+                ASSERT_EQ(both.x, alone.x) << "column " << column.start << " on row " << row.start;
+                ASSERT_EQ(both.w, alone.w) << "column " << column.start << " on row " << row.start;
+                ASSERT_EQ(both.y, rowAlone.y)
+                    << "row " << row.start << " in column " << column.start;
+                ASSERT_EQ(both.h, rowAlone.h)
+                    << "row " << row.start << " in column " << column.start;
+                ASSERT_EQ(both.w, view.Length(column.length)) << "at column " << column.start;
+                ASSERT_EQ(both.h, view.Length(row.length)) << "at row " << row.start;
             }
         }
     }

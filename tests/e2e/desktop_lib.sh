@@ -121,8 +121,9 @@ startWeston() {
     desktopFailed "weston's output window is $geometry pixels on a ${screenWidth}x$screenHeight screen"
   fi
   xdotool windowfocus --sync "$keyWindow" >/dev/null 2>&1 || true
-  # weston draws the client's pointer into its output, and the screenshots show it. In the
-  # bottom-left corner, where the layout has nothing but stars, only the arrow's tip shows.
+  # weston draws the pointer into its output, and the screenshots of its desktop show it; over
+  # the game it is hidden. It waits in the bottom-left corner, where the layout has nothing but
+  # stars.
   xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
   # The desktop's grey background, once the shell has drawn it and faded it in: from here on
   # a dark screen is the game's.
