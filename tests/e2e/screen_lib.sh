@@ -108,7 +108,9 @@ captureScreens() {
     if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
       drawn=${outputSize:-no}
       fail "the renderer draws ${drawn/ / x } pixels on a" \
-        "$screenWidth x $screenHeight screen ($desktop, output scale $desktopScale)"
+        "$screenWidth x $screenHeight screen ($desktop, output scale $desktopScale);" \
+        "$(kill -0 "$program" 2>/dev/null && echo "the game runs" || echo "the game ended"):" \
+        "$(head -c 600 "$errors")"
       return 1
     fi
     sleep 0.1
