@@ -13,7 +13,8 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # regenerates the build system when a CMakeLists.txt changes.
 CONFIGURED = $(BUILD_DIR)/meteorkeys.configured
 
-.PHONY: all game run test bench mutants coverage assets package screenshots clean packages test-packages
+.PHONY: all game run test test-on-debian bench mutants coverage assets package screenshots clean \
+	packages test-packages
 
 all: game
 
@@ -50,6 +51,14 @@ test: test-packages
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# `make test` on another Debian release, in a minimal chroot of it built with debootstrap, on a
+# clean clone of the last commit (scripts/test-on-debian.sh; as root, and slow): for example
+# `make test-on-debian RELEASE=trixie DEBIAN_ARGS=--sdl2-compat` or `RELEASE=testing`.
+RELEASE ?= trixie
+DEBIAN_ARGS ?=
+test-on-debian:
+	scripts/test-on-debian.sh $(RELEASE) $(DEBIAN_ARGS)
 
 # Frame costs as ratios to a bare clear-and-present loop, on the real renderer under Xvfb: every
 # scene on a 1920 x 1080 screen, then the frame scenes on each screen of BENCH_SCREENS, each

@@ -183,14 +183,18 @@ Libraries::~Libraries() {
 
 namespace {
 
-// With no X or Wayland display, SDL falls back to a video driver that draws nowhere: its window
-// and renderer "work", and the game would run unseen, a core at full speed, until killed.
+// With no X or Wayland display, SDL 2 falls back to a video driver that draws nowhere: its window
+// and renderer "work", and the game would run unseen, a core at full speed, until killed. SDL 3
+// starts no video at all then. SDL_Init stops at the first subsystem that fails and shuts down
+// those it started, so video may also be down for want of a sound device: only video started
+// alone tells.
 void requireRealDisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr) {
-        return;  // no video at all: creating the window fails and says why
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw FatalError("no display to open the window on (SDL video driver: none)",
+                         SDL_GetError());
     }
-    const std::string name = driver;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
     if (name == "offscreen" || name == "dummy") {
         throw FatalError("no display to open the window on (SDL video driver: " + name + ")");
     }

@@ -4,9 +4,9 @@
 // lands on its pixels. They sit here, at the bottom, so that reading them never pulls in the
 // modules that set them.
 
-#include "viewport.h"
+#include <SDL_render.h>
 
-struct SDL_Renderer;
+#include "viewport.h"
 
 namespace meteorkeys {
 

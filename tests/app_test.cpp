@@ -341,10 +341,11 @@ TEST_F(AppTest, KeyUpsAndOtherEventsNeverAct) {
     pushKeyUp(SDLK_DOWN);
     pushKeyUp(SDLK_ESCAPE);
     pushKeyUp(SDLK_RETURN);
+    ASSERT_TRUE(pushTextInput("q"));
+    // What the game's event pump will read: the text input as SDL 2 gives it, on either library.
     SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.text[0] = 'q';
-    pushEvent(text);
+    ASSERT_EQ(SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT), 1);
+    EXPECT_STREQ(text.text.text, "q");
 
     app.Frame(1016);
 

@@ -298,10 +298,8 @@ private:
                 keyUpEvent(chance(0.5) ? randomLetter() : otherKeys()[pickIndex(otherKeys())]));
         }
         if (pick < 0.65) {
-            event.type = SDL_TEXTINPUT;
-            event.text.text[0] = static_cast<char>(chance(0.5) ? 'A' + below(26) : 'a' + below(26));
-            event.text.text[1] = '\0';
-            return push(event);
+            const char letter = static_cast<char>(chance(0.5) ? 'A' + below(26) : 'a' + below(26));
+            return pushTextInput(std::string(1, letter)) ? 1 : 0;
         }
         if (pick < 0.72) {
             event.type = SDL_MOUSEMOTION;

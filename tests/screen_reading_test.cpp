@@ -34,7 +34,7 @@ constexpr Colour boxBlue{38, 139, 210};
 constexpr Colour typedText{238, 232, 213};
 constexpr Colour asteroidGrey{120, 118, 115};
 
-const FrameKind& kind(const std::string& name) {
+FrameKind kind(const std::string& name) {
     for (const FrameKind& k : screenreader::frameKinds) {
         if (name == k.name) {
             return k;
@@ -228,7 +228,7 @@ TEST_P(ScreenReadingTest, ReadsASideThatIsNotDrawnAsAlmostNothing) {
     const int thickness = pixelsFor(scale());
     for (const char* name : {"label", "box"}) {
         SCOPED_TRACE(name);
-        const FrameKind& frameKind = kind(name);
+        const FrameKind frameKind = kind(name);
         // One frame per lost side, side by side.
         Canvas canvas(width(), height());
         std::vector<int> lefts;

@@ -490,7 +490,10 @@ TEST_F(FullHdScreenTest, ImagesAreCopiedUnfiltered) {
 }
 
 // A desktop window on SDL's dummy video driver with a software renderer on it, resized the way a
-// desktop resizes it: SDL tells the renderer and queues the window events.
+// desktop resizes it: the renderer has the new pixels by the time the window events are read.
+// SDL 3 takes a new size when it next pumps events, where a desktop's reaches it too, and its
+// software renderer takes the window's new surface only when it next runs its commands (the
+// game's accelerated renderer asks the window each time); SDL 2 does all of it at once.
 class DesktopWindow {
 public:
     DesktopWindow()
@@ -499,7 +502,13 @@ public:
                             : nullptr) {}
 
     SDL_Renderer* renderer() const { return renderer_.get(); }
-    void Resize(int width, int height) { SDL_SetWindowSize(window_.get(), width, height); }
+    void Resize(int width, int height) {
+        SDL_SetWindowSize(window_.get(), width, height);
+        SDL_PumpEvents();
+        // The viewport a resize gives anyway: a command that draws nothing, for the queue to run.
+        SDL_RenderSetViewport(renderer_.get(), nullptr);
+        SDL_RenderFlush(renderer_.get());
+    }
     SDL_Point size() const {
         SDL_Point size{};
         SDL_GetRendererOutputSize(renderer_.get(), &size.x, &size.y);

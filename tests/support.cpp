@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "game.h"
 #include "menu.h"
 #include "random.h"
+#include "sdl3_queue.h"
 #include "session.h"
 #include "state.h"
 
@@ -430,6 +432,31 @@ void pushLetters(const std::string& letters) {
     for (const char letter : letters) {
         pushKey(static_cast<SDL_Keycode>(letter));
     }
+}
+
+bool onSdl2Compat() {
+    SDL_version version{};
+    SDL_GetVersion(&version);
+    return version.major == 2 && version.patch >= 50;
+}
+
+::testing::AssertionResult pushTextInput(const std::string& text) {
+    if (onSdl2Compat()) {
+        // SDL 3's event points at its text until the event is read: every text stays for the run.
+        static std::set<std::string> texts;
+        if (const char* why = pushSdl3TextInput(texts.insert(text).first->c_str())) {
+            return ::testing::AssertionFailure()
+                   << "text input \"" << text << "\" on sdl2-compat: " << why;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text.c_str(), sizeof event.text.text);
+    if (SDL_PushEvent(&event) != 1) {
+        return ::testing::AssertionFailure() << "text input \"" << text << "\": " << SDL_GetError();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 void GameTest::startNewGame() {

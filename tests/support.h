@@ -166,6 +166,15 @@ void pushQuit();
 // Pushes each letter of `letters` as a key-down.
 void pushLetters(const std::string& letters);
 
+// Whether the SDL2 API in this process is sdl2-compat, on SDL 3: it numbers its releases 2.x.50
+// and up, above every release of SDL 2 itself.
+bool onSdl2Compat();
+// Pushes a text-input event carrying `text`, as the keyboard sends one beside each key press.
+// sdl2-compat's SDL_PushEvent cannot carry one (it crashes: SDL issue 13223), so there the event
+// goes into SDL 3's own queue, the way a keyboard's text comes, and reaches the game's event pump
+// through sdl2-compat like any other event. Fails with the reason when it was not queued.
+::testing::AssertionResult pushTextInput(const std::string& text);
+
 // Every test of the game starts from the state the program has at start-up, on a fresh
 // software screen that is the application's renderer, with the generator seeded.
 class GameTest : public ::testing::Test {

@@ -13,7 +13,7 @@ probe=$(realpath "$3")
 
 if [ -z "${METEORKEYS_TEARDOWN_INNER:-}" ]; then
   export METEORKEYS_TEARDOWN_INNER=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root" "$probe"
+  exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root" "$probe"
 fi
 
 # The sanitizer runtime has to come first among the preloaded libraries.

@@ -12,7 +12,7 @@ root=$(realpath "$2")
 # One X server for every case: the script runs itself again inside xvfb-run.
 if [ -z "${METEORKEYS_BROKEN_ASSETS_INNER:-}" ]; then
   export METEORKEYS_BROKEN_ASSETS_INNER=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root"
+  exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root"
 fi
 
 fontFile=resources/font/Share-TechMono.ttf

@@ -8,11 +8,11 @@
 #   openbox  the X server with openbox managing windows, as on an X11 desktop: a desktop
 #            full-screen window takes the screen's size
 #   wayland  weston, its output a window covering the X screen, with the game as its native
-#            Wayland client (SDL_VIDEODRIVER=wayland); $2 sets the output scale, 2 as on a
-#            HiDPI laptop
+#            Wayland client (SDL_VIDEODRIVER=wayland, and no DISPLAY to fall back on); $2 sets
+#            the output scale, 2 as on a HiDPI laptop
 # Expects a scratch directory in $scratch. Sets `desktop`, `desktopScale`, the screen's pixel
-# size in `screenWidth` and `screenHeight`, `gameEnvironment` (NAME=VALUE words the game starts
-# with) and, on Wayland, `keyWindow`: weston's X window, which must hold the X focus for key
+# size in `screenWidth` and `screenHeight`, `gameEnvironment` (what env starts the game with:
+# NAME=VALUE words, and -u NAME for a variable it must not see) and, on Wayland, `keyWindow`: weston's X window, which must hold the X focus for key
 # presses to reach the game.
 
 desktop=x11
@@ -133,7 +133,10 @@ startWeston() {
     [ "$SECONDS" -lt "$deadline" ] || desktopFailed "weston's desktop did not show within 60 s"
     sleep 0.2
   done
-  gameEnvironment=(SDL_VIDEODRIVER=wayland "WAYLAND_DISPLAY=$socket" "XDG_RUNTIME_DIR=$runtime")
+  # Without DISPLAY the game cannot fall back to an X11 window on the same screen: a picture
+  # over weston's desktop is a Wayland client's.
+  gameEnvironment=(-u DISPLAY SDL_VIDEODRIVER=wayland "WAYLAND_DISPLAY=$socket"
+    "XDG_RUNTIME_DIR=$runtime")
 }
 
 # Whether the game covers weston's desktop: its picture is black sky where the desktop is grey.

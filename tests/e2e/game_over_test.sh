@@ -15,7 +15,7 @@ desktopName=${3:-x11}
 
 if [ -z "${METEORKEYS_GAME_OVER_INNER:-}" ]; then
   export METEORKEYS_GAME_OVER_INNER=1
-  exec timeout 170 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
+  exec timeout 170 xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
     "$desktopName"
 fi
 

@@ -6,6 +6,9 @@
 # Usage: install_test.sh <path-to-built-meteorkeys> <repository-root>
 set -euo pipefail
 
+# shellcheck source-path=SCRIPTDIR source=menu_session_lib.sh
+source "$(dirname "$0")/menu_session_lib.sh"
+
 binary=$(readlink -f "$1")
 build_dir=$(dirname "$binary")
 app_id=io.github.meteorkeys.Meteorkeys
@@ -60,54 +63,10 @@ elsewhere="$scratch/elsewhere"
 mkdir "$elsewhere"
 cd "$elsewhere"
 
-cat >"$scratch/session.sh" <<'SESSION'
-set -u
-launcher=$1 shot=$2 log=$3
-"$launcher" >"$log" 2>&1 &
-game=$!
-finish() { kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; echo "$1"; exit 1; }
-# Polled rather than waited for with --sync: SDL may replace its first window while setting up
-# the renderer, and a search that meets the vanishing one fails with BadWindow.
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] || ! kill -0 "$game" 2>/dev/null && break
-  sleep 0.2
-done
-[ -n "$window" ] || finish "no window titled Meteorkeys appeared within 20 s"
-# The title is drawn from the first frame on; give the screen a moment to settle.
-sleep 1
-import -window root "$shot" || finish "the screenshot failed"
-xdotool mousemove 960 540 key --clearmodifiers Escape
-for _ in $(seq 100); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game" 2>/dev/null && finish "the game was still running 10 s after Escape in the menu"
-wait "$game"
-SESSION
-
-shot="$scratch/menu.png"
-log="$scratch/game.log"
-status=0
-timeout 60 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  bash "$scratch/session.sh" "$launcher" "$shot" "$log" || status=$?
-if [ "$status" -ne 0 ]; then
-  cat "$log" >&2 || true
-  fail "the installed game started from $elsewhere exited with status $status"
+if ! menuSession "$launcher" "$scratch"; then
+  cp "$scratch/menu.png" "$build_dir/install_test_menu.png" 2>/dev/null || true
+  fail "the installed game started from $elsewhere did not show its menu and quit cleanly" \
+       "(screenshot kept as install_test_menu.png in the build directory)"
 fi
 
-# White pixels of the "Meteorkeys" title, drawn in a 128-point font from row 128 down,
-# against a band of the same size lower on the screen where only stars fall.
-white_pixels() {
-  convert "$shot" -crop "$1" +repage -colorspace Gray -threshold 90% \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-title=$(white_pixels 800x140+560+128)
-below=$(white_pixels 800x140+560+800)
-[ "$title" -ge 3000 ] && [ "$title" -ge $((below * 10)) ] ||
-  { cp "$shot" "$build_dir/install_test_menu.png"; \
-    fail "no menu title in rows 128-268: $title white pixels there, $below in rows 800-940" \
-         "(screenshot kept as install_test_menu.png in the build directory)"; }
-
-echo "installed game: menu title with $title white pixels, Escape quit with status 0"
+echo "installed game: menu title with $titlePixels white pixels, Escape quit with status 0"

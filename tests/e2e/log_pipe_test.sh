@@ -13,7 +13,7 @@ root=$(realpath "$2")
 
 if [ -z "${METEORKEYS_LOG_PIPE_INNER:-}" ]; then
   export METEORKEYS_LOG_PIPE_INNER=1
-  exec timeout 240 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root"
+  exec timeout 240 xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root"
 fi
 
 scratch=$(mktemp -d)

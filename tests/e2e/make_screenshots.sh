@@ -33,7 +33,7 @@ if [ -z "${METEORKEYS_SHOTS_STAGE:-}" ]; then
   # the frames of an animation, which asking the server for an image each time is not. No key
   # repeats: on a busy machine xdotool may hold a key longer than the repeat delay, and a second
   # Escape leaves the game.
-  timeout 900 xvfb-run -a -s "-screen 0 1920x1080x24 -r -ardelay 30000 -fbdir $stage/fb" \
+  timeout 900 xvfb-run -a -s "-noreset -screen 0 1920x1080x24 -r -ardelay 30000 -fbdir $stage/fb" \
     bash "$0" "$binary" "$root" "$stage/pictures"
   bash "$here/check_screenshots.sh" "$stage/pictures"
   mkdir -p "$out"

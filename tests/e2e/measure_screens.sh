@@ -86,7 +86,7 @@ for screen in "$@"; do
   dir="$out/${screen//\//-}"
   mkdir -p "$dir"
   status=0
-  METEORKEYS_MEASURE_INNER=1 timeout -k 5 300 xvfb-run -a -s "-screen 0 ${size}x24" \
+  METEORKEYS_MEASURE_INNER=1 timeout -k 5 300 xvfb-run -a -s "-noreset -screen 0 ${size}x24" \
     bash "$0" "$binary" "$root" "$dir" "$desktopName" "$outputScale" >"$dir/run.log" 2>&1 ||
     status=$?
   mapfile -t menus < <(sed 's/$/.txt/; s|^|'"$dir"'/|' "$dir/menu.list" 2>/dev/null || true)

@@ -215,7 +215,7 @@ INNER
 run_cases() {
   local screen=$1 limit=$2 status=0
   shift 2
-  timeout -k 5 "$limit" xvfb-run -a -s "-screen 0 ${screen}x24" bash "$scratch/inner.sh" \
+  timeout -k 5 "$limit" xvfb-run -a -s "-noreset -screen 0 ${screen}x24" bash "$scratch/inner.sh" \
     "$binary" "$repo" "$scratch" "$@" || status=$?
   if [ "$status" -ne 0 ]; then
     keep_scratch=yes

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # Started where there is no display at all (a text console, SSH without X forwarding), the game
-# must say so and stop at once with a failure status, rather than run unseen until killed.
+# must say so and stop at once with a failure status, rather than run unseen until killed: SDL 2
+# then falls back to a video driver that draws nowhere, SDL 3 starts none. Whatever the video
+# libraries print before it, the game's one line is the last. And a display without sound is
+# still a display: the game starts on it.
 # Usage: no_display_test.sh <meteorkeys-binary> <repository-root>
 set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR source=menu_session_lib.sh
+source "$(dirname "$0")/menu_session_lib.sh"
 
 binary=$(realpath "$1")
 root=$(realpath "$2")
 cd "$root"
 
-errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+for tool in timeout xvfb-run xdotool import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (make test-packages installs it)" >&2
+    exit 1
+  fi
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-no-display.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+errors=$scratch/errors
 
 failures=0
 fail() {
@@ -17,33 +31,42 @@ fail() {
   failures=$((failures + 1))
 }
 
-# No X and no Wayland display; and the same with the off-screen driver asked for by name.
-for driver in "" offscreen; do
+# No X and no Wayland display; the same with the off-screen driver asked for by name; and with
+# X11 asked for, which cannot start without an X server.
+for driver in "" offscreen x11; do
   label=${driver:-"no DISPLAY, no WAYLAND_DISPLAY"}
   start=$(date +%s%N)
   status=0
   env -u DISPLAY -u WAYLAND_DISPLAY ${driver:+SDL_VIDEODRIVER=$driver} \
     timeout 10 "$binary" </dev/null >/dev/null 2>"$errors" || status=$?
   elapsed=$((($(date +%s%N) - start) / 1000000))
-  line=$(grep -m 1 '^meteorkeys: ' "$errors" || true)
+  line=$(tail -n 1 "$errors")
 
   if [ "$status" -eq 124 ]; then
     fail "$label: still running after 10 s"
-  elif [ "$status" -eq 0 ]; then
-    fail "$label: exit status 0"
+  elif [ "$status" -ne 1 ]; then
+    fail "$label: exit status $status"
   fi
   if [ "$elapsed" -gt 5000 ]; then
     fail "$label: took $elapsed ms to give up"
   fi
   case "$line" in
-    "meteorkeys: no display to open the window on (SDL video driver: "*")") ;;
-    *) fail "$label: expected the no-display message, standard error was: $(cat "$errors")" ;;
+    "meteorkeys: no display to open the window on (SDL video driver: "*) ;;
+    *) fail "$label: expected the no-display message last, standard error was: $(cat "$errors")" ;;
   esac
   if [ "$(grep -c '^meteorkeys: ' "$errors")" -ne 1 ]; then
     fail "$label: expected one line of ours on standard error"
   fi
   echo "$label: status $status after $elapsed ms: $line"
 done
+
+# A display, and a sound driver that cannot start: SDL_Init gives up at the sound and shuts the
+# video down again, and the game must not take that for a missing display.
+if SDL_AUDIODRIVER=no-such-sound menuSession "$binary" "$scratch"; then
+  echo "a display without sound: the main menu showed and Escape ended the game"
+else
+  fail "a display without sound: the game did not show its menu and quit cleanly"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "no display: every case stops with a message"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build directory of the given program and holds it to what
 # Debian would ship: lintian reports no error and no warning, the program carries the hardening
-# of Debian's own builds, and the launcher in /usr/games finds the program and the assets that
-# the package installs.
+# of Debian's own builds, the launcher in /usr/games finds the program and the assets that the
+# package installs, and the font comes from Debian's font package. With
+# METEORKEYS_INSTALL_PACKAGE=1 it also installs the package, starts it and purges it.
 # Usage: package_test.sh <path-to-built-meteorkeys> <repository-root>
 set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR source=menu_session_lib.sh
+source "$(dirname "$0")/menu_session_lib.sh"
 
 binary=$(readlink -f "$1")
 build_dir=$(dirname "$binary")
@@ -14,7 +18,7 @@ fail() {
   exit 1
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf realpath; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (make test-packages installs it)"
 done
 
@@ -49,10 +53,28 @@ data_dir=$(sed -n "s/^cd -- '\(.*\)' || exit 1\$/\1/p" "$launcher")
 program=$(sed -n "s/^exec '\(.*\)' \"\$@\"\$/\1/p" "$launcher")
 [ -n "$data_dir" ] && [ -n "$program" ] ||
   fail "the launcher does not change into a directory and start a program:"$'\n'"$(cat "$launcher")"
-for asset in resources/player.png Resources/asteroid.png resources/font/Share-TechMono.ttf; do
+for asset in resources/player.png Resources/asteroid.png; do
   [ -f "$root$data_dir/$asset" ] || fail "the launcher's directory $data_dir has no $asset"
 done
 [ -x "$root$program" ] || fail "the launcher starts $program, which the package does not hold"
+
+# The font is Debian's own DejaVu Sans Mono: the package links to the font package's file,
+# relatively within /usr as Debian wants, and depends on the package that holds it on this
+# release.
+systemFont=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+font="$data_dir/resources/font/Share-TechMono.ttf"
+[ -L "$root$font" ] || fail "the package ships a copy of the font at $font instead of Debian's"
+link=$(readlink "$root$font")
+case "$link" in
+  /*) fail "the font link $font -> $link is absolute" ;;
+esac
+[ "$(realpath -m "$(dirname "$font")/$link")" = "$systemFont" ] ||
+  fail "the font link $font -> $link does not reach $systemFont"
+fontPackage=$(dpkg-query -S "$systemFont" 2>/dev/null | cut -d: -f1) ||
+  fail "no installed package holds $systemFont (make test-packages installs fonts-dejavu-core)"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -Eq "(^|[,|] *)$fontPackage( |,|\$)" <<<"$depends" ||
+  fail "the package does not depend on $fontPackage, which holds $systemFont here: $depends"
 
 # The hardening Debian's builds get, read from the packaged program itself. The listings are
 # kept in files: grep -q stopping early would break a pipe from readelf under pipefail.
@@ -79,3 +101,27 @@ done
 grep -q '^Files: resources/font/\*$' "$copyright" || fail "the copyright file does not cover the font"
 
 echo "$(basename "$deb"): no lintian error or warning, hardened, launcher and assets in place"
+
+# On a machine kept for the purpose (the chroots of scripts/test-on-debian.sh set
+# METEORKEYS_INSTALL_PACKAGE=1), the package is installed for real and started as a player
+# starts it: its dependencies hold on this release, and the installed game finds its program,
+# its assets and Debian's font. It is purged again afterwards.
+if [ "${METEORKEYS_INSTALL_PACKAGE:-}" != 1 ]; then
+  echo "not installed: METEORKEYS_INSTALL_PACKAGE=1 installs and starts it, on a throwaway system"
+  exit 0
+fi
+[ "$(id -u)" -eq 0 ] || fail "installing the package needs root"
+if dpkg-query -W -f '${db:Status-Abbrev}' meteorkeys 2>/dev/null | grep -q '^.i'; then
+  fail "a meteorkeys package is installed already; this test installs and purges its own"
+fi
+trap 'dpkg --purge meteorkeys >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 ||
+  fail "the package does not install here:"$'\n'"$(cat "$scratch/dpkg.log")"
+mkdir "$scratch/home"
+(cd "$scratch/home" && menuSession /usr/games/meteorkeys "$scratch") ||
+  fail "the installed package's /usr/games/meteorkeys did not show the menu and quit cleanly"
+dpkg --purge meteorkeys >"$scratch/dpkg.log" 2>&1 ||
+  fail "the package does not purge:"$'\n'"$(cat "$scratch/dpkg.log")"
+[ ! -e /usr/games/meteorkeys ] || fail "/usr/games/meteorkeys is left after the purge"
+echo "installed with dpkg, started from /usr/games/meteorkeys (menu title with $titlePixels white" \
+  "pixels, Escape quit with status 0) and purged"

@@ -20,7 +20,7 @@ desktopName=${3:-x11}
 
 if [ -z "${METEORKEYS_POINTER_INNER:-}" ]; then
   export METEORKEYS_POINTER_INNER=1
-  exec timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
+  exec timeout 120 xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
     "$desktopName"
 fi
 

@@ -91,7 +91,7 @@ wait "$maker"
 SESSION
 
 status=0
-PATH="$fakes:$PATH" timeout 300 xvfb-run -a -s "-screen 0 1920x1080x24" \
+PATH="$fakes:$PATH" timeout 300 xvfb-run -a -s "-noreset -screen 0 1920x1080x24" \
   bash "$scratch/session.sh" "$repo" "$build" "$scratch/second.log" || status=$?
 cat "$scratch/second.log"
 [ "$status" -eq 0 ] || fail "the second make run ended with status $status"

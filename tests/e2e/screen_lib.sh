@@ -108,7 +108,9 @@ captureScreens() {
     if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
       drawn=${outputSize:-no}
       fail "the renderer draws ${drawn/ / x } pixels on a" \
-        "$screenWidth x $screenHeight screen ($desktop, output scale $desktopScale)"
+        "$screenWidth x $screenHeight screen ($desktop, output scale $desktopScale);" \
+        "$(kill -0 "$program" 2>/dev/null && echo "the game runs" || echo "the game ended"):" \
+        "$(head -c 600 "$errors")"
       return 1
     fi
     sleep 0.1
@@ -148,14 +150,27 @@ captureScreens() {
   gameShots+=(game0)
 
   # The first asteroid comes two seconds into the game and its label shows soon after.
+  # On a machine that draws a large screen slowly the letter that targets an asteroid may take
+  # only near the end of those seconds: the screenshots then go on until two are taken after the
+  # key presses are over and the game has had a frame or two to draw it, for at most half a
+  # minute more.
+  local shotsAfterPresses=0
   i=1
   while :; do
     elapsed=$((($(date +%s%N) - started) / 1000000))
-    [ "$elapsed" -lt $((gameSeconds * 1000)) ] || break
+    if [ "$elapsed" -ge $((gameSeconds * 1000)) ]; then
+      if [ -z "$keyPresser" ] || [ "$shotsAfterPresses" -ge 2 ] ||
+        [ "$elapsed" -ge $(((gameSeconds + 30) * 1000)) ]; then
+        break
+      fi
+    fi
     # The key presses take a few seconds; the screenshots go on meanwhile.
     if [ -z "$keyPresser" ] && [ "$elapsed" -ge 3000 ]; then
       targetAnAsteroid >"$scratch/target.letter" &
       keyPresser=$!
+    fi
+    if [ -n "$keyPresser" ] && ! kill -0 "$keyPresser" 2>/dev/null; then
+      shotsAfterPresses=$((shotsAfterPresses + 1))
     fi
     shot="game$i"
     shoot "$shot" || return 1

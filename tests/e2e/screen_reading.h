@@ -5,14 +5,14 @@
 // It knows the picture (colours, sizes, the 1920 x 1080 layout), not the game's code, so that
 // the end-to-end scripts judge what a player sees.
 
+#include <SDL_surface.h>
+#include <SDL_ttf.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;
 
 namespace screenreader {
 

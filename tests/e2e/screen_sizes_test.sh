@@ -238,7 +238,7 @@ for entry in "${runs[@]}"; do
   mkdir -p "$scratch/$name"
   status=0
   METEORKEYS_SCREEN_SIZES_INNER=1 timeout -k 5 "$limit" \
-    xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$binary" "$root" "$scratch/$name" \
+    xvfb-run -a -s "-noreset -screen 0 ${size}x24" bash "$0" "$binary" "$root" "$scratch/$name" \
     "$desktopName $outputScale $role $scratch/$size-openbox-1" || status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "FAIL: on a $size screen the run took longer than $limit s" >&2
