@@ -111,10 +111,9 @@ private:
 };
 
 // Where texel edge `texel` of a texture `size` texels across lies, from 0 to 1, rounded up to
-// a float: SDL's software renderer turns a rectangle's coordinates back into texels by
-// multiplying and truncating, and a coordinate a hair below the edge would come back a texel
-// short, so that it fills the rectangle as triangles, rounded otherwise. A texel's centre, where
-// the OpenGL renderers sample it, stays far inside it.
+// a float, so that a renderer turning the coordinate back into texels by truncation finds this
+// edge and not the texel before it. A texel's centre, where the OpenGL renderers sample it,
+// stays far inside it either way.
 float textureCoordinate(int texel, float size) {
     const double exact = texel / static_cast<double>(size);
     float coordinate = static_cast<float>(exact);
@@ -212,47 +211,42 @@ void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& de
     call.vertices.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
     call.vertices.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
     call.vertices.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
-}
-
-void SpriteBatch::SplitFor(SDL_Renderer* renderer) {
-    // Each quad is split along the diagonal its renderer's SDL_RenderCopy would take, so that
-    // its pixels come out as that copy's. SDL's software renderer takes a pair of triangles split
-    // from the top-left corner for the rectangle it is and copies it as SDL_RenderCopy does,
-    // where it fills a pair split the other way half a pixel off. The OpenGL renderers copy a
-    // rectangle as a strip split from the top-right corner; a scaled image split the other way
-    // can land a channel off on a pixel of the diagonal.
-    SDL_RendererInfo info{};
-    const bool software =
-        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (software != softwareSplit_) {
-        indices_.clear();
-        softwareSplit_ = software;
-    }
+    call.copies.push_back(Copy{source, destination});
 }
 
 const int* SpriteBatch::IndicesFor(std::size_t quads) {
-    static constexpr int fromTopLeft[] = {0, 1, 3, 0, 3, 2};
+    // Each quad is split as the OpenGL renderers split a copied rectangle, a strip from the
+    // top-right corner: a scaled image split the other way can land a channel off on a pixel of
+    // the diagonal.
     static constexpr int fromTopRight[] = {0, 1, 2, 2, 1, 3};
-    const int* const corners = softwareSplit_ ? fromTopLeft : fromTopRight;
     for (std::size_t quad = indices_.size() / 6; quad < quads; ++quad) {
         for (int i = 0; i < 6; ++i) {
-            indices_.push_back(static_cast<int>(quad) * 4 + corners[i]);
+            indices_.push_back(static_cast<int>(quad) * 4 + fromTopRight[i]);
         }
     }
     return indices_.data();
 }
 
 std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
-    if (open_ > 0) {
-        SplitFor(renderer);
-    }
+    // SDL's software renderer blends a triangle with other arithmetic than a copy on SDL 3, and
+    // a call costs it nothing worth saving: there each quad is copied as the rectangle it is.
+    SDL_RendererInfo info{};
+    const bool software = open_ > 0 && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                          (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     for (std::size_t i = 0; i < open_; ++i) {
         Call& call = calls_[i];
         const std::size_t quads = call.vertices.size() / 4;
-        SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
-                           static_cast<int>(call.vertices.size()), IndicesFor(quads),
-                           static_cast<int>(quads * 6));
+        if (software) {
+            for (const Copy& copy : call.copies) {
+                SDL_RenderCopy(renderer, call.texture, &copy.source, &copy.destination);
+            }
+        } else {
+            SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
+                               static_cast<int>(call.vertices.size()), IndicesFor(quads),
+                               static_cast<int>(quads * 6));
+        }
         call.vertices.clear();
+        call.copies.clear();
     }
     const std::size_t calls = open_;
     open_ = 0;

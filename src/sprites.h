@@ -44,27 +44,28 @@ private:
         SDL_Rect bounds;
         std::size_t call;
     };
+    struct Copy {
+        SDL_Rect source;
+        SDL_Rect destination;
+    };
     struct Call {
         SDL_Texture* texture = nullptr;
         float width = 0.0f;
         float height = 0.0f;
         std::vector<SDL_Vertex> vertices;  // four a quad
+        std::vector<Copy> copies;          // the same quads, for a renderer that copies them
     };
     // The call a picture covering `bounds` joins, opened at the end when no call of its
     // texture comes late enough.
     Call& CallFor(SDL_Texture* texture, const SDL_Rect& bounds);
     static void AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& destination);
-    // Chooses the diagonal that quads are split along for `renderer`.
-    void SplitFor(SDL_Renderer* renderer);
-    // The two triangles of each of the first `quads` quads, split so; the same indices serve
-    // every call.
+    // The two triangles of each of the first `quads` quads; the same indices serve every call.
     const int* IndicesFor(std::size_t quads);
 
     std::vector<Item> items_;
     std::vector<Call> calls_;  // the first `open_` are in use; the rest keep their capacity
     std::size_t open_ = 0;
     std::vector<int> indices_;
-    bool softwareSplit_ = false;
 };
 
 }  // namespace meteorkeys
