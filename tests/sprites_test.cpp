@@ -68,9 +68,15 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
         {"the menu's title",
          [] {
              TTF_Font* font = TTF_OpenFont(fontPath, 128);
-             SurfacePtr text(TTF_RenderUTF8_Blended(font, "Meteorkeys", {255, 255, 255, 255}));
+             const SurfacePtr text(
+                 TTF_RenderUTF8_Blended(font, "Meteorkeys", {255, 255, 255, 255}));
              TTF_CloseFont(font);
-             return text;
+             // sdl2-compat frees the pixels SDL_ttf allocates for a surface only once the
+             // surface has been through SDL, as the game's always go on to a texture; a copy
+             // SDL makes is freed either way.
+             return SurfacePtr(
+                 text ? SDL_ConvertSurfaceFormat(text.get(), SDL_PIXELFORMAT_ARGB8888, 0)
+                      : nullptr);
          },
          200, 0.6},
     };
