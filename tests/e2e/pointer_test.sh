@@ -69,7 +69,7 @@ xdotool mousemove "$spotX" "$spotY" >/dev/null 2>&1 || true
 sleep 0.5
 seen=$(pointerPixels desktop)
 if [ "$seen" -lt 20 ]; then
-  fail "the desktop's pointer at ($spotX, $spotY) shows $seen pixels: the look cannot see a pointer"
+  fail "the desktop's pointer at ($spotX, $spotY) shows $seen pixels: the look cannot see a pointer (is dmz-cursor-theme installed?)"
   exit 1
 fi
 
