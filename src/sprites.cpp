@@ -10,8 +10,8 @@ namespace meteorkeys {
 namespace {
 
 // What one more box costs, counted in blended pixels: on Mesa's llvmpipe a quad of a geometry
-// call costs about as much as blending 30 to 40 pixels.
-constexpr int boxCost = 32;
+// call costs about as much as blending 250 to 300 pixels (the bench prices both).
+constexpr int boxCost = 270;
 
 // The boxes of one way of cutting, and how many pixels they hold.
 struct Cut {
@@ -153,18 +153,18 @@ void SpriteBatch::Add(SDL_Texture* texture, const SDL_Rect& area, const std::vec
     const SDL_Rect bounds{corner.x, corner.y, area.w, area.h};
     Call& call = CallFor(texture, bounds);
     if (ink == nullptr) {
-        AddQuad(call, area, bounds);
+        call.copies.push_back(Copy{area, bounds});
         return;
     }
     for (const SDL_Rect& box : *ink) {
-        AddQuad(call, SDL_Rect{area.x + box.x, area.y + box.y, box.w, box.h},
-                SDL_Rect{corner.x + box.x, corner.y + box.y, box.w, box.h});
+        call.copies.push_back(Copy{SDL_Rect{area.x + box.x, area.y + box.y, box.w, box.h},
+                                   SDL_Rect{corner.x + box.x, corner.y + box.y, box.w, box.h}});
     }
 }
 
 void SpriteBatch::AddScaled(SDL_Texture* texture, const SDL_Rect& area,
                             const SDL_Rect& destination) {
-    AddQuad(CallFor(texture, destination), area, destination);
+    CallFor(texture, destination).copies.push_back(Copy{area, destination});
 }
 
 SpriteBatch::Call& SpriteBatch::CallFor(SDL_Texture* texture, const SDL_Rect& bounds) {
@@ -197,21 +197,23 @@ SpriteBatch::Call& SpriteBatch::CallFor(SDL_Texture* texture, const SDL_Rect& bo
     return calls_[chosen];
 }
 
-void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& destination) {
+void SpriteBatch::VerticesOf(const Call& call) {
     const SDL_Color white{255, 255, 255, 255};
-    const float left = textureCoordinate(source.x, call.width);
-    const float top = textureCoordinate(source.y, call.height);
-    const float right = textureCoordinate(source.x + source.w, call.width);
-    const float bottom = textureCoordinate(source.y + source.h, call.height);
-    const auto x0 = static_cast<float>(destination.x);
-    const auto y0 = static_cast<float>(destination.y);
-    const auto x1 = static_cast<float>(destination.x + destination.w);
-    const auto y1 = static_cast<float>(destination.y + destination.h);
-    call.vertices.push_back(SDL_Vertex{{x0, y0}, white, {left, top}});
-    call.vertices.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
-    call.vertices.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
-    call.vertices.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
-    call.copies.push_back(Copy{source, destination});
+    vertices_.clear();
+    for (const auto& [source, destination] : call.copies) {
+        const float left = textureCoordinate(source.x, call.width);
+        const float top = textureCoordinate(source.y, call.height);
+        const float right = textureCoordinate(source.x + source.w, call.width);
+        const float bottom = textureCoordinate(source.y + source.h, call.height);
+        const auto x0 = static_cast<float>(destination.x);
+        const auto y0 = static_cast<float>(destination.y);
+        const auto x1 = static_cast<float>(destination.x + destination.w);
+        const auto y1 = static_cast<float>(destination.y + destination.h);
+        vertices_.push_back(SDL_Vertex{{x0, y0}, white, {left, top}});
+        vertices_.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
+        vertices_.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
+        vertices_.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
+    }
 }
 
 const int* SpriteBatch::IndicesFor(std::size_t quads) {
@@ -235,17 +237,17 @@ std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
                           (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     for (std::size_t i = 0; i < open_; ++i) {
         Call& call = calls_[i];
-        const std::size_t quads = call.vertices.size() / 4;
         if (software) {
             for (const Copy& copy : call.copies) {
                 SDL_RenderCopy(renderer, call.texture, &copy.source, &copy.destination);
             }
         } else {
-            SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
-                               static_cast<int>(call.vertices.size()), IndicesFor(quads),
+            const std::size_t quads = call.copies.size();
+            VerticesOf(call);
+            SDL_RenderGeometry(renderer, call.texture, vertices_.data(),
+                               static_cast<int>(vertices_.size()), IndicesFor(quads),
                                static_cast<int>(quads * 6));
         }
-        call.vertices.clear();
         call.copies.clear();
     }
     const std::size_t calls = open_;
