@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace meteorkeys {
@@ -41,25 +42,17 @@ public:
             const int bottom = std::min(surface_->h, top + band);
             std::fill(band_.begin(), band_.end(), 0);
             for (int quarter = top / 4; quarter < (bottom + 3) / 4; ++quarter) {
-                const std::uint8_t* inked = &quarters_[static_cast<std::size_t>(quarter) * width];
-                for (int x = 0; x < width; ++x) {
-                    band_[x] |= inked[x];
-                }
+                addInk(&quarters_[static_cast<std::size_t>(quarter) * width], band_.data(), width);
             }
-            for (int left = 0; left < width;) {
-                if (band_[left] == 0) {
-                    ++left;
-                    continue;
-                }
+            const std::uint8_t* inked = band_.data();
+            for (int left = pastBlank(inked, 0, width); left < width;) {
                 int right = left;  // one past the run
+                int next = left;   // the next run's first column, or the width
                 while (true) {
-                    while (right < width && band_[right] != 0) {
+                    while (right < width && inked[right] != 0) {
                         ++right;
                     }
-                    int next = right;
-                    while (next < width && band_[next] == 0) {
-                        ++next;
-                    }
+                    next = pastBlank(inked, right, width);
                     if (next == width || (next - right) * (bottom - top) >= boxCost) {
                         break;
                     }
@@ -76,7 +69,7 @@ public:
                 }
                 cut.boxes.push_back(SDL_Rect{left, first, right - left, last - first + 1});
                 cut.pixels += static_cast<std::int64_t>(right - left) * (last - first + 1);
-                left = right;
+                left = next;
             }
         }
     }
@@ -85,14 +78,52 @@ private:
     void Read(SDL_Surface* surface) {
         surface_ = surface;
         alpha_ = surface->format->Amask;
-        quarters_.assign(static_cast<std::size_t>((surface->h + 3) / 4) * surface->w, 0);
-        for (int y = 0; y < surface->h; ++y) {
-            const std::uint32_t* row = Row(y);
-            std::uint8_t* inked = &quarters_[static_cast<std::size_t>(y / 4) * surface->w];
-            for (int x = 0; x < surface->w; ++x) {
-                inked[x] |= (row[x] & alpha_) != 0 ? 1 : 0;
+        const std::uint32_t alpha = alpha_;
+        const int width = surface->w;
+        quarters_.resize(static_cast<std::size_t>((surface->h + 3) / 4) * width);
+        for (int top = 0; top < surface->h; top += 4) {
+            // The band's four rows, the last repeated where the surface ends inside the band:
+            // each column's byte is written once, from its four pixels.
+            const std::uint32_t* rows[4];
+            for (int k = 0; k < 4; ++k) {
+                rows[k] = Row(std::min(top + k, surface->h - 1));
+            }
+            std::uint8_t* inked = &quarters_[static_cast<std::size_t>(top / 4) * width];
+            for (int x = 0; x < width; ++x) {
+                inked[x] = static_cast<std::uint8_t>(
+                    ((rows[0][x] | rows[1][x] | rows[2][x] | rows[3][x]) & alpha) != 0);
             }
         }
+    }
+    // Adds the ink of `from` to `inked`, eight columns at a time: joining quarters into bands
+    // is much of the cutting's time.
+    static void addInk(const std::uint8_t* from, std::uint8_t* inked, int width) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t these = 0;
+            std::uint64_t those = 0;
+            std::memcpy(&these, from + x, 8);
+            std::memcpy(&those, inked + x, 8);
+            these |= those;
+            std::memcpy(inked + x, &these, 8);
+        }
+        for (; x < width; ++x) {
+            inked[x] |= from[x];
+        }
+    }
+    // The first column from `x` on with ink, or `width`; blank columns are most of a band, and
+    // are skipped eight at a time.
+    static int pastBlank(const std::uint8_t* inked, int x, int width) {
+        for (std::uint64_t eight = 0; x + 8 <= width; x += 8) {
+            std::memcpy(&eight, inked + x, 8);
+            if (eight != 0) {
+                break;
+            }
+        }
+        while (x < width && inked[x] == 0) {
+            ++x;
+        }
+        return x;
     }
     const std::uint32_t* Row(int y) const {
         return reinterpret_cast<const std::uint32_t*>(
