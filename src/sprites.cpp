@@ -11,7 +11,8 @@ namespace meteorkeys {
 namespace {
 
 // What one more box costs, counted in blended pixels: on Mesa's llvmpipe a quad of a geometry
-// call costs about as much as blending 250 to 300 pixels (the bench prices both).
+// call costs as much as blending 130 to 270 pixels, and more where its box is thin (the bench
+// prices both). Frames cut at 130, 270 and 500 measured alike, and fewer boxes cut faster.
 constexpr int boxCost = 270;
 
 // The boxes of one way of cutting, and how many pixels they hold.

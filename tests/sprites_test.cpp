@@ -42,7 +42,7 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
     const InkCase cases[] = {
         {"nothing inked", [] { return surfaceWith(40, 30, [](int, int) { return false; }); }, 0,
          0.0},
-        // A box costs as much as blending a few hundred pixels: gaps this wide are not worth it.
+        // A box costs as much as blending a hundred pixels or more: gaps this wide are worth one.
         {"a pixel in each corner, a height that is no multiple of four",
          [] {
              return surfaceWith(
@@ -80,7 +80,7 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
                       : nullptr);
          },
          // Fewer boxes with more blank pixels in them than a cut at any cost would leave: each
-         // box costs what blending a few hundred pixels does.
+         // box costs what blending a hundred pixels or more does.
          50, 0.75},
     };
     for (const InkCase& c : cases) {
