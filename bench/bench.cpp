@@ -324,6 +324,32 @@ void copiesOfManyTextures() {
     }
 }
 
+// The same small squares as quads of one geometry call: what each quad of a call costs beyond
+// the call, which decides when a label's ink is better cut into another box than blended.
+void quadsOfOneCall() {
+    static std::vector<SDL_Vertex> vertices;
+    static std::vector<int> indices;
+    if (vertices.empty()) {
+        for (int i = 0; i < calibrationDraws; ++i) {
+            const SDL_Rect square = smallSquare(i);
+            const auto corner = [&](int dx, int dy) {
+                return SDL_Vertex{{static_cast<float>(square.x + dx * square.w),
+                                   static_cast<float>(square.y + dy * square.h)},
+                                  {255, 255, 255, 255},
+                                  {static_cast<float>(dx), static_cast<float>(dy)}};
+            };
+            const int first = static_cast<int>(vertices.size());
+            vertices.insert(vertices.end(),
+                            {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)});
+            indices.insert(indices.end(),
+                           {first, first + 1, first + 2, first, first + 2, first + 3});
+        }
+    }
+    SDL_RenderGeometry(applicationRenderer, calibrationTextures[0].get(), vertices.data(),
+                       static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
 void smallFills() {
     SDL_SetRenderDrawColor(applicationRenderer, 200, 100, 50, 255);
     for (int i = 0; i < calibrationDraws; ++i) {
@@ -358,7 +384,7 @@ enum class Measure {
     calibration  // a price: the scene's extra time over the bare frame, per unit of its work
 };
 
-enum class Unit { none, drawCall, textureSwitch, blendedPixel, filledPixel };
+enum class Unit { none, drawCall, textureSwitch, quad, blendedPixel, filledPixel };
 
 struct Goal {
     double ratioAtMost = 0.0;        // on the median paired ratio; 0 for none
@@ -472,6 +498,8 @@ std::vector<Scene> sceneTable() {
     scenes.push_back(calibration("price: 200 small copies, each of its own texture",
                                  copiesOfManyTextures, Unit::textureSwitch));
     scenes.push_back(calibration("price: 200 small fills", smallFills, Unit::drawCall));
+    scenes.push_back(
+        calibration("price: 200 small quads in one geometry call", quadsOfOneCall, Unit::quad));
     scenes.push_back(calibration("price: 8 blended copies of 480 x 270", largeBlendedCopies,
                                  Unit::blendedPixel));
     scenes.push_back(calibration("price: 8 fills of 480 x 270", largeFills, Unit::filledPixel));
@@ -663,11 +691,13 @@ bool goalMet(const Goal& goal, const Result& result) {
 struct Prices {
     double drawCall = 0.0;
     double textureSwitch = 0.0;
+    double quad = 0.0;
     double blendedPixel = 0.0;
     double filledPixel = 0.0;
     double of(const RenderCounts& counts) const {
         return drawCall * static_cast<double>(counts.drawCalls) +
                textureSwitch * static_cast<double>(counts.textureSwitches) +
+               quad * static_cast<double>(counts.quads) +
                blendedPixel *
                    static_cast<double>(counts.blendedPixels + counts.opaqueCopiedPixels) +
                filledPixel * static_cast<double>(counts.filledPixels);
@@ -700,6 +730,10 @@ Prices measuredPrices() {
                 prices.textureSwitch =
                     (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
                     static_cast<double>(c.textureSwitches);
+                break;
+            case Unit::quad:
+                prices.quad = (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
+                              static_cast<double>(c.quads);
                 break;
             case Unit::blendedPixel:
                 prices.blendedPixel = (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
@@ -827,20 +861,23 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
         }
     }
     std::fprintf(out,
-                 "  draw call %.2f us, texture switch %.2f us, blended or copied pixel %.2f ns, "
-                 "filled pixel %.2f ns\n",
-                 prices.drawCall, prices.textureSwitch, prices.blendedPixel * 1e3,
-                 prices.filledPixel * 1e3);
+                 "  draw call %.2f us, texture switch %.2f us, quad of a geometry call %.2f us, "
+                 "blended or copied pixel %.2f ns, filled pixel %.2f ns\n"
+                 "  so a quad costs as much as blending %.0f pixels\n",
+                 prices.drawCall, prices.textureSwitch, prices.quad, prices.blendedPixel * 1e3,
+                 prices.filledPixel * 1e3,
+                 prices.blendedPixel > 0.0 ? prices.quad / prices.blendedPixel : 0.0);
 
     std::fprintf(out,
                  "\nWhere the time goes: per frame, what the scene draws (counted by wrappers "
                  "around the SDL calls)\nand what the prices above make of it, against the "
                  "extra time measured over the bare frame.\nInked: the blended pixels whose "
                  "texel has any alpha; the others change nothing on the screen.\n\n");
-    std::fprintf(out, "| %-46s | %5s | %8s | %9s | %9s | %5s | %9s | %9s | %8s | %9s | %9s |\n",
-                 "scene", "draws", "switches", "blended", "inked", "share", "copied", "filled",
-                 "uploaded", "priced us", "extra us");
-    printRule(out, {46, 5, 8, 9, 9, 5, 9, 9, 8, 9, 9});
+    std::fprintf(out,
+                 "| %-46s | %5s | %8s | %5s | %9s | %9s | %5s | %9s | %9s | %8s | %9s | %9s |\n",
+                 "scene", "draws", "switches", "quads", "blended", "inked", "share", "copied",
+                 "filled", "uploaded", "priced us", "extra us");
+    printRule(out, {46, 5, 8, 5, 9, 9, 5, 9, 9, 8, 9, 9});
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const Scene& scene = scenes[i];
         const Result& result = results[i];
@@ -852,10 +889,11 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
                                                        static_cast<double>(c.blendedPixels)
                                                  : 0.0;
         std::fprintf(out,
-                     "| %-46s | %5llu | %8llu | %9llu | %9llu | %4.0f%% | %9llu | %9llu | %8llu | "
-                     "%9.1f | %9.1f |\n",
+                     "| %-46s | %5llu | %8llu | %5llu | %9llu | %9llu | %4.0f%% | %9llu | %9llu | "
+                     "%8llu | %9.1f | %9.1f |\n",
                      scene.label, static_cast<unsigned long long>(c.drawCalls),
                      static_cast<unsigned long long>(c.textureSwitches),
+                     static_cast<unsigned long long>(c.quads),
                      static_cast<unsigned long long>(c.blendedPixels),
                      static_cast<unsigned long long>(c.inkedPixels), share,
                      static_cast<unsigned long long>(c.opaqueCopiedPixels),

@@ -268,6 +268,7 @@ int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture,
         int height = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
         const int corners = indices != nullptr ? indexCount : vertexCount;
+        counts.quads += static_cast<std::uint64_t>(corners / 6);
         meteorkeys::bench::notePixels(renderer, texture, [&](auto visit) {
             for (int i = 0; i + 2 < corners; i += 3) {
                 const SDL_Vertex* triangle[3];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace meteorkeys {
@@ -10,8 +11,9 @@ namespace meteorkeys {
 namespace {
 
 // What one more box costs, counted in blended pixels: on Mesa's llvmpipe a quad of a geometry
-// call costs about as much as blending 30 to 40 pixels.
-constexpr int boxCost = 32;
+// call costs as much as blending 130 to 270 pixels, and more where its box is thin (the bench
+// prices both). Frames cut at 130, 270 and 500 measured alike, and fewer boxes cut faster.
+constexpr int boxCost = 270;
 
 // The boxes of one way of cutting, and how many pixels they hold.
 struct Cut {
@@ -41,25 +43,17 @@ public:
             const int bottom = std::min(surface_->h, top + band);
             std::fill(band_.begin(), band_.end(), 0);
             for (int quarter = top / 4; quarter < (bottom + 3) / 4; ++quarter) {
-                const std::uint8_t* inked = &quarters_[static_cast<std::size_t>(quarter) * width];
-                for (int x = 0; x < width; ++x) {
-                    band_[x] |= inked[x];
-                }
+                addInk(&quarters_[static_cast<std::size_t>(quarter) * width], band_.data(), width);
             }
-            for (int left = 0; left < width;) {
-                if (band_[left] == 0) {
-                    ++left;
-                    continue;
-                }
+            const std::uint8_t* inked = band_.data();
+            for (int left = pastBlank(inked, 0, width); left < width;) {
                 int right = left;  // one past the run
+                int next = left;   // the next run's first column, or the width
                 while (true) {
-                    while (right < width && band_[right] != 0) {
+                    while (right < width && inked[right] != 0) {
                         ++right;
                     }
-                    int next = right;
-                    while (next < width && band_[next] == 0) {
-                        ++next;
-                    }
+                    next = pastBlank(inked, right, width);
                     if (next == width || (next - right) * (bottom - top) >= boxCost) {
                         break;
                     }
@@ -76,7 +70,7 @@ public:
                 }
                 cut.boxes.push_back(SDL_Rect{left, first, right - left, last - first + 1});
                 cut.pixels += static_cast<std::int64_t>(right - left) * (last - first + 1);
-                left = right;
+                left = next;
             }
         }
     }
@@ -85,14 +79,52 @@ private:
     void Read(SDL_Surface* surface) {
         surface_ = surface;
         alpha_ = surface->format->Amask;
-        quarters_.assign(static_cast<std::size_t>((surface->h + 3) / 4) * surface->w, 0);
-        for (int y = 0; y < surface->h; ++y) {
-            const std::uint32_t* row = Row(y);
-            std::uint8_t* inked = &quarters_[static_cast<std::size_t>(y / 4) * surface->w];
-            for (int x = 0; x < surface->w; ++x) {
-                inked[x] |= (row[x] & alpha_) != 0 ? 1 : 0;
+        const std::uint32_t alpha = alpha_;
+        const int width = surface->w;
+        quarters_.resize(static_cast<std::size_t>((surface->h + 3) / 4) * width);
+        for (int top = 0; top < surface->h; top += 4) {
+            // The band's four rows, the last repeated where the surface ends inside the band:
+            // each column's byte is written once, from its four pixels.
+            const std::uint32_t* rows[4];
+            for (int k = 0; k < 4; ++k) {
+                rows[k] = Row(std::min(top + k, surface->h - 1));
+            }
+            std::uint8_t* inked = &quarters_[static_cast<std::size_t>(top / 4) * width];
+            for (int x = 0; x < width; ++x) {
+                inked[x] = static_cast<std::uint8_t>(
+                    ((rows[0][x] | rows[1][x] | rows[2][x] | rows[3][x]) & alpha) != 0);
             }
         }
+    }
+    // Adds the ink of `from` to `inked`, eight columns at a time: joining quarters into bands
+    // is much of the cutting's time.
+    static void addInk(const std::uint8_t* from, std::uint8_t* inked, int width) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t these = 0;
+            std::uint64_t those = 0;
+            std::memcpy(&these, from + x, 8);
+            std::memcpy(&those, inked + x, 8);
+            these |= those;
+            std::memcpy(inked + x, &these, 8);
+        }
+        for (; x < width; ++x) {
+            inked[x] |= from[x];
+        }
+    }
+    // The first column from `x` on with ink, or `width`; blank columns are most of a band, and
+    // are skipped eight at a time.
+    static int pastBlank(const std::uint8_t* inked, int x, int width) {
+        for (std::uint64_t eight = 0; x + 8 <= width; x += 8) {
+            std::memcpy(&eight, inked + x, 8);
+            if (eight != 0) {
+                break;
+            }
+        }
+        while (x < width && inked[x] == 0) {
+            ++x;
+        }
+        return x;
     }
     const std::uint32_t* Row(int y) const {
         return reinterpret_cast<const std::uint32_t*>(
@@ -153,18 +185,18 @@ void SpriteBatch::Add(SDL_Texture* texture, const SDL_Rect& area, const std::vec
     const SDL_Rect bounds{corner.x, corner.y, area.w, area.h};
     Call& call = CallFor(texture, bounds);
     if (ink == nullptr) {
-        AddQuad(call, area, bounds);
+        call.copies.push_back(Copy{area, bounds});
         return;
     }
     for (const SDL_Rect& box : *ink) {
-        AddQuad(call, SDL_Rect{area.x + box.x, area.y + box.y, box.w, box.h},
-                SDL_Rect{corner.x + box.x, corner.y + box.y, box.w, box.h});
+        call.copies.push_back(Copy{SDL_Rect{area.x + box.x, area.y + box.y, box.w, box.h},
+                                   SDL_Rect{corner.x + box.x, corner.y + box.y, box.w, box.h}});
     }
 }
 
 void SpriteBatch::AddScaled(SDL_Texture* texture, const SDL_Rect& area,
                             const SDL_Rect& destination) {
-    AddQuad(CallFor(texture, destination), area, destination);
+    CallFor(texture, destination).copies.push_back(Copy{area, destination});
 }
 
 SpriteBatch::Call& SpriteBatch::CallFor(SDL_Texture* texture, const SDL_Rect& bounds) {
@@ -197,21 +229,23 @@ SpriteBatch::Call& SpriteBatch::CallFor(SDL_Texture* texture, const SDL_Rect& bo
     return calls_[chosen];
 }
 
-void SpriteBatch::AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& destination) {
+void SpriteBatch::VerticesOf(const Call& call) {
     const SDL_Color white{255, 255, 255, 255};
-    const float left = textureCoordinate(source.x, call.width);
-    const float top = textureCoordinate(source.y, call.height);
-    const float right = textureCoordinate(source.x + source.w, call.width);
-    const float bottom = textureCoordinate(source.y + source.h, call.height);
-    const auto x0 = static_cast<float>(destination.x);
-    const auto y0 = static_cast<float>(destination.y);
-    const auto x1 = static_cast<float>(destination.x + destination.w);
-    const auto y1 = static_cast<float>(destination.y + destination.h);
-    call.vertices.push_back(SDL_Vertex{{x0, y0}, white, {left, top}});
-    call.vertices.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
-    call.vertices.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
-    call.vertices.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
-    call.copies.push_back(Copy{source, destination});
+    vertices_.clear();
+    for (const auto& [source, destination] : call.copies) {
+        const float left = textureCoordinate(source.x, call.width);
+        const float top = textureCoordinate(source.y, call.height);
+        const float right = textureCoordinate(source.x + source.w, call.width);
+        const float bottom = textureCoordinate(source.y + source.h, call.height);
+        const auto x0 = static_cast<float>(destination.x);
+        const auto y0 = static_cast<float>(destination.y);
+        const auto x1 = static_cast<float>(destination.x + destination.w);
+        const auto y1 = static_cast<float>(destination.y + destination.h);
+        vertices_.push_back(SDL_Vertex{{x0, y0}, white, {left, top}});
+        vertices_.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
+        vertices_.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
+        vertices_.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
+    }
 }
 
 const int* SpriteBatch::IndicesFor(std::size_t quads) {
@@ -235,17 +269,17 @@ std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
                           (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     for (std::size_t i = 0; i < open_; ++i) {
         Call& call = calls_[i];
-        const std::size_t quads = call.vertices.size() / 4;
         if (software) {
             for (const Copy& copy : call.copies) {
                 SDL_RenderCopy(renderer, call.texture, &copy.source, &copy.destination);
             }
         } else {
-            SDL_RenderGeometry(renderer, call.texture, call.vertices.data(),
-                               static_cast<int>(call.vertices.size()), IndicesFor(quads),
+            const std::size_t quads = call.copies.size();
+            VerticesOf(call);
+            SDL_RenderGeometry(renderer, call.texture, vertices_.data(),
+                               static_cast<int>(vertices_.size()), IndicesFor(quads),
                                static_cast<int>(quads * 6));
         }
-        call.vertices.clear();
         call.copies.clear();
     }
     const std::size_t calls = open_;

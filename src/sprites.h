@@ -50,15 +50,15 @@ private:
     };
     struct Call {
         SDL_Texture* texture = nullptr;
-        float width = 0.0f;
+        float width = 0.0f;  // the texture's size, which texture coordinates divide by
         float height = 0.0f;
-        std::vector<SDL_Vertex> vertices;  // four a quad
-        std::vector<Copy> copies;          // the same quads, for a renderer that copies them
+        std::vector<Copy> copies;  // its quads in order
     };
     // The call a picture covering `bounds` joins, opened at the end when no call of its
     // texture comes late enough.
     Call& CallFor(SDL_Texture* texture, const SDL_Rect& bounds);
-    static void AddQuad(Call& call, const SDL_Rect& source, const SDL_Rect& destination);
+    // The corners of `call`'s quads, four a quad, into `vertices_`.
+    void VerticesOf(const Call& call);
     // The two triangles of each of the first `quads` quads; the same indices serve every call.
     const int* IndicesFor(std::size_t quads);
 
@@ -66,6 +66,7 @@ private:
     std::vector<Call> calls_;  // the first `open_` are in use; the rest keep their capacity
     std::size_t open_ = 0;
     std::vector<int> indices_;
+    std::vector<SDL_Vertex> vertices_;  // the call being drawn's
 };
 
 }  // namespace meteorkeys

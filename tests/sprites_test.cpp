@@ -42,10 +42,11 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
     const InkCase cases[] = {
         {"nothing inked", [] { return surfaceWith(40, 30, [](int, int) { return false; }); }, 0,
          0.0},
+        // A box costs as much as blending a hundred pixels or more: gaps this wide are worth one.
         {"a pixel in each corner, a height that is no multiple of four",
          [] {
              return surfaceWith(
-                 50, 37, [](int x, int y) { return (x == 0 || x == 49) && (y == 0 || y == 36); });
+                 400, 37, [](int x, int y) { return (x == 0 || x == 399) && (y == 0 || y == 36); });
          },
          4, 0.0},
         {"two strokes far apart on the same rows",
@@ -59,9 +60,9 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
          [] { return surfaceWith(60, 8, [](int x, int) { return x % 2 == 0; }); }, 2, 1.0},
         {"a ring: the hole in the middle left out",
          [] {
-             return surfaceWith(64, 64, [](int x, int y) {
-                 const int d = (x - 32) * (x - 32) + (y - 32) * (y - 32);
-                 return d < 30 * 30 && d >= 16 * 16;
+             return surfaceWith(256, 256, [](int x, int y) {
+                 const int d = (x - 128) * (x - 128) + (y - 128) * (y - 128);
+                 return d < 120 * 120 && d >= 80 * 80;
              });
          },
          48, 0.6},
@@ -78,7 +79,9 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
                  text ? SDL_ConvertSurfaceFormat(text.get(), SDL_PIXELFORMAT_ARGB8888, 0)
                       : nullptr);
          },
-         200, 0.6},
+         // Fewer boxes with more blank pixels in them than a cut at any cost would leave: each
+         // box costs what blending a hundred pixels or more does.
+         50, 0.75},
     };
     for (const InkCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,21 +9,8 @@
 # Usage: game_over_test.sh <meteorkeys-binary> <repository-root> [x11|wayland]
 set -euo pipefail
 
-binary=$(realpath "$1")
-root=$(realpath "$2")
-desktopName=${3:-x11}
-
-if [ -z "${METEORKEYS_GAME_OVER_INNER:-}" ]; then
-  export METEORKEYS_GAME_OVER_INNER=1
-  exec timeout 170 xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
-    "$desktopName"
-fi
-
-scratch=$(mktemp -d)
-# shellcheck source-path=SCRIPTDIR source=play_lib.sh
-source "$(dirname "$0")/play_lib.sh"
-trap 'stopProgram; stopDesktop; rm -rf "$scratch"' EXIT
-startDesktop "$desktopName"
+# shellcheck source-path=SCRIPTDIR source=desktop_run.sh
+source "$(dirname "$0")/desktop_run.sh" 170 "$@"
 
 # "GAME OVER" is centred on row 360 and the final score stands below it; the level announcement
 # shares the first place but never the second.

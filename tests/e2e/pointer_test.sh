@@ -14,27 +14,13 @@
 # Usage: pointer_test.sh <meteorkeys-binary> <repository-root> [x11|openbox|wayland]
 set -euo pipefail
 
-binary=$(realpath "$1")
-root=$(realpath "$2")
-desktopName=${3:-x11}
-
-if [ -z "${METEORKEYS_POINTER_INNER:-}" ]; then
-  export METEORKEYS_POINTER_INNER=1
-  exec timeout 120 xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
-    "$desktopName"
-fi
-
-scratch=$(mktemp -d)
-# shellcheck source-path=SCRIPTDIR source=play_lib.sh
-source "$(dirname "$0")/play_lib.sh"
-trap 'stopProgram; stopDesktop; rm -rf "$scratch"' EXIT
-
+# shellcheck source-path=SCRIPTDIR source=desktop_run.sh
+source "$(dirname "$0")/desktop_run.sh" 120 "$@"
 if [ "$desktopName" != wayland ] &&
   { [ -z "${METEORKEYS_POINTER_PROBE:-}" ] || [ ! -x "$METEORKEYS_POINTER_PROBE" ]; }; then
   echo "FAIL: METEORKEYS_POINTER_PROBE must name the pointer probe built with the tests" >&2
   exit 1
 fi
-startDesktop "$desktopName"
 
 # Where the pointer is put: a patch of the menu's sky, far from its text. The pointer's image
 # lies below and to the right of its tip.
