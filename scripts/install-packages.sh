@@ -8,13 +8,12 @@ set -euo pipefail
 run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
 # The end-to-end tests run the real program under Xvfb on Mesa's OpenGL, with a window manager
 # for the desktop full-screen window, weston for the runs with the game as a Wayland client (the
-# Wayland side of SDL comes with libsdl2, its EGL with libegl1) and a cursor theme for the pointer
-# it draws (weston 10 draws none without one), xdotool for key presses,
+# Wayland side of SDL comes with libsdl2, its EGL with libegl1), xdotool for key presses,
 # x11-utils to watch windows, ImageMagick for screenshots and XFixes for the pointer's image; the
 # package test builds the .deb, has lintian check it, and checks that its font links to the font
 # package's file.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
-               weston dmz-cursor-theme imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils libxfixes-dev
+               weston imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils libxfixes-dev
                desktop-file-utils appstream dpkg-dev file lintian fonts-dejavu-core)
 # The Debian package: dpkg-shlibdeps (dpkg-dev, which uses file) finds its dependencies and
 # lintian checks it.

@@ -103,10 +103,7 @@ startWeston() {
   desktopRuntime=$runtime
   # --width and --height are the output's size in points: weston's X window is that size
   # times the scale, and covers the X screen.
-  # The pointer weston draws is the one from the theme the tests install: a machine without a
-  # cursor theme has weston draw none (as weston 10 does), and a machine's own default would
-  # draw another.
-  XDG_RUNTIME_DIR=$runtime XCURSOR_THEME=DMZ-White XCURSOR_SIZE=24 weston --backend=x11-backend.so --use-pixman --no-config \
+  XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --no-config \
     --width=$((screenWidth / desktopScale)) --height=$((screenHeight / desktopScale)) \
     --scale="$desktopScale" --socket="$socket" >"$scratch/wayland.log" 2>&1 &
   desktopProcess=$!

@@ -51,11 +51,17 @@ pointerPixels() {
   fi
 }
 
-xdotool mousemove "$spotX" "$spotY" >/dev/null 2>&1 || true
-sleep 0.5
-seen=$(pointerPixels desktop)
+# A busy compositor may take a while to follow the first moves: the look is repeated, the
+# pointer moved onto the spot again each time, for up to 15 seconds.
+seen=0
+deadline=$((SECONDS + 15))
+while [ "$seen" -lt 20 ] && [ "$SECONDS" -lt "$deadline" ]; do
+  xdotool mousemove "$spotX" "$spotY" >/dev/null 2>&1 || true
+  sleep 0.5
+  seen=$(pointerPixels desktop)
+done
 if [ "$seen" -lt 20 ]; then
-  fail "the desktop's pointer at ($spotX, $spotY) shows $seen pixels: the look cannot see a pointer (is dmz-cursor-theme installed?)"
+  fail "the desktop's pointer at ($spotX, $spotY) shows $seen pixels: the look cannot see a pointer"
   exit 1
 fi
 
