@@ -133,6 +133,13 @@ startWeston() {
     [ "$SECONDS" -lt "$deadline" ] || desktopFailed "weston's desktop did not show within 60 s"
     sleep 0.2
   done
+  # weston's X11 backend moves its own pointer by how far the X pointer moved, and keeps it on
+  # its output: when a move slips past it at start-up the two stay apart, and weston draws its
+  # pointer elsewhere than xdotool put it. Pushed into two opposite corners, both stop at the
+  # same edges and meet; the pointer then waits in the bottom-left corner again.
+  xdotool mousemove $((screenWidth - 1)) 0 >/dev/null 2>&1 || true
+  sleep 0.2
+  xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
   # Without DISPLAY the game cannot fall back to an X11 window on the same screen: a picture
   # over weston's desktop is a Wayland client's.
   gameEnvironment=(-u DISPLAY SDL_VIDEODRIVER=wayland "WAYLAND_DISPLAY=$socket"

@@ -51,8 +51,8 @@ pointerPixels() {
   fi
 }
 
-# A busy compositor may take a while to follow the first moves: the look is repeated, the
-# pointer moved onto the spot again each time, for up to 15 seconds.
+# A busy compositor may take a while to draw the pointer where it went: the look is repeated,
+# the pointer moved onto the spot again each time, for up to 15 seconds.
 seen=0
 deadline=$((SECONDS + 15))
 while [ "$seen" -lt 20 ] && [ "$SECONDS" -lt "$deadline" ]; do
