@@ -101,9 +101,11 @@ startWeston() {
   local runtime socket=meteorkeys-wayland deadline
   runtime=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-xdg.XXXXXX")
   desktopRuntime=$runtime
+  makeCursorTheme "$scratch/icons"
   # --width and --height are the output's size in points: weston's X window is that size
   # times the scale, and covers the X screen.
-  XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --no-config \
+  XDG_RUNTIME_DIR=$runtime XCURSOR_PATH=$scratch/icons XCURSOR_THEME=meteorkeys-red \
+    weston --backend=x11-backend.so --use-pixman --no-config \
     --width=$((screenWidth / desktopScale)) --height=$((screenHeight / desktopScale)) \
     --scale="$desktopScale" --socket="$socket" >"$scratch/wayland.log" 2>&1 &
   desktopProcess=$!
@@ -133,17 +135,46 @@ startWeston() {
     [ "$SECONDS" -lt "$deadline" ] || desktopFailed "weston's desktop did not show within 60 s"
     sleep 0.2
   done
-  # weston's X11 backend moves its own pointer by how far the X pointer moved, and keeps it on
-  # its output: when a move slips past it at start-up the two stay apart, and weston draws its
-  # pointer elsewhere than xdotool put it. Pushed into two opposite corners, both stop at the
-  # same edges and meet; the pointer then waits in the bottom-left corner again.
-  xdotool mousemove $((screenWidth - 1)) 0 >/dev/null 2>&1 || true
-  sleep 0.2
-  xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
+  alignWestonPointer
   # Without DISPLAY the game cannot fall back to an X11 window on the same screen: a picture
   # over weston's desktop is a Wayland client's.
   gameEnvironment=(-u DISPLAY SDL_VIDEODRIVER=wayland "WAYLAND_DISPLAY=$socket"
-    "XDG_RUNTIME_DIR=$runtime")
+    "XDG_RUNTIME_DIR=$runtime" "XCURSOR_PATH=$scratch/icons" XCURSOR_THEME=meteorkeys-red)
+}
+
+# A cursor theme of one pure red arrow, for weston and its clients: a pointer drawn over the
+# game then shows in colours the game's sky and stars never have. Without a theme on the
+# machine, weston and SDL fall back on a black and white arrow, and a fresh Debian has none.
+# Written as an Xcursor file: a header, one table entry, one 32 x 32 image of premultiplied
+# ARGB pixels (little-endian words, as ImageMagick's BGRA bytes are).
+makeCursorTheme() {
+  local cursors=$1/meteorkeys-red/cursors header="" word name
+  for word in 0x72756358 16 0x10000 1 0xfffd0002 32 28 36 0xfffd0002 32 1 32 32 0 0 0; do
+    header+=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((word & 255)) $((word >> 8 & 255)) \
+      $((word >> 16 & 255)) $((word >> 24 & 255)))
+  done
+  mkdir -p "$cursors"
+  {
+    printf '%b' "$header"
+    convert -size 32x32 xc:none +antialias -fill '#ff0000' -draw 'polygon 0,0 0,22 15,15' \
+      -depth 8 bgra:-
+  } >"$cursors/left_ptr"
+  for name in default arrow top_left_arrow; do
+    ln -sf left_ptr "$cursors/$name"
+  done
+  # Also the theme of whoever asks for none by name, as weston's desktop does.
+  ln -sfn meteorkeys-red "$1/default"
+}
+
+# weston's X11 backend moves its own pointer by how far the X pointer moved, and keeps it on its
+# output: when a move slips past it (at start-up, say) the two stay apart, and weston draws its
+# pointer elsewhere than xdotool put it. Pushed into two opposite corners, both stop at the same
+# edges and meet. The pointer ends in the bottom-left corner.
+alignWestonPointer() {
+  xdotool mousemove $((screenWidth - 1)) 0 >/dev/null 2>&1 || true
+  sleep 0.2
+  xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
+  sleep 0.2
 }
 
 # Whether the game covers weston's desktop: its picture is black sky where the desktop is grey.

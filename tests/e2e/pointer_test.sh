@@ -9,8 +9,9 @@
 #   it, and tells through XFixes what image it draws: the probe built with the tests counts its
 #   pixels that can be seen;
 # - under weston (wayland), which draws the pointer into its output itself, a screenshot shows it:
-#   grey pixels by the pointer's tip, where the menu has nothing but black sky and white stars,
-#   and, before the game, pixels that differ from the desktop with the pointer elsewhere.
+#   the red arrow of the cursor theme the desktop is given, where the menu has nothing but black
+#   sky and white stars, and, before the game, pixels that differ from the desktop with the
+#   pointer elsewhere.
 # Usage: pointer_test.sh <meteorkeys-binary> <repository-root> [x11|openbox|wayland]
 set -euo pipefail
 
@@ -52,10 +53,12 @@ pointerPixels() {
 }
 
 # A busy compositor may take a while to draw the pointer where it went: the look is repeated,
-# the pointer moved onto the spot again each time, for up to 15 seconds.
+# the pointer moved onto the spot again each time (weston's brought onto the X pointer first),
+# for up to 15 seconds.
 seen=0
 deadline=$((SECONDS + 15))
 while [ "$seen" -lt 20 ] && [ "$SECONDS" -lt "$deadline" ]; do
+  [ "$desktop" != wayland ] || alignWestonPointer
   xdotool mousemove "$spotX" "$spotY" >/dev/null 2>&1 || true
   sleep 0.5
   seen=$(pointerPixels desktop)
