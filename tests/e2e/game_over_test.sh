@@ -99,14 +99,7 @@ fi
 
 press Escape
 sleep 0.5
-press Escape
-waitForExit 10
-if [ "$status" != 0 ]; then
-  fail "Escape in the menu ended the program with status $status: $(head -c 300 "$errors")"
-fi
+quitFromMenu
 
-if [ "$failures" -ne 0 ]; then
-  exit 1
-fi
-echo "game over shown and left; letters ignored there (red label pixels on screen: $liveLabels);" \
+passWith "game over shown and left; letters ignored there (red label pixels on screen: $liveLabels);" \
   "a new game started; quit with status 0"

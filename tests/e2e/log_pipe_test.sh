@@ -186,14 +186,7 @@ while :; do
 done
 requireWindow "in the menu after the log's reader had gone"
 
-press Escape
-waitForExit 20
-if [ "$status" != 0 ]; then
-  fail "Escape in the menu ended the program with status $status: $(head -c 300 "$errors")"
-fi
+quitFromMenu 20
 
-if [ "$failures" -ne 0 ]; then
-  exit 1
-fi
-echo "after head exited: $backspaces Backspace(s), the letter $retyped and Escape logged to" \
+passWith "after head exited: $backspaces Backspace(s), the letter $retyped and Escape logged to" \
   "the closed pipe; the game kept its window and quit from the menu with status 0"

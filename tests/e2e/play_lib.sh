@@ -196,6 +196,23 @@ waitForExit() {
   program=""
 }
 
+# Escape in the menu: the program must end with status 0 within $1 seconds (10 by default).
+quitFromMenu() {
+  press Escape
+  waitForExit "${1:-10}"
+  if [ "$status" != 0 ]; then
+    fail "Escape in the menu ended the program with status $status: $(head -c 300 "$errors")"
+  fi
+}
+
+# The end of a script: status 1 after any failure, else the summary given.
+passWith() {
+  if [ "$failures" -ne 0 ]; then
+    exit 1
+  fi
+  echo "$*"
+}
+
 # Return on "New Game" until the game view shows (the first key may come before SDL listens).
 startGameFromMenu() {
   local deadline=$((SECONDS + 15)) shot="$scratch/start.rgb"

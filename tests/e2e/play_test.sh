@@ -123,13 +123,6 @@ if ! kill -0 "$program" 2>/dev/null; then
   fail "Escape in the game ended the program"
 fi
 
-press Escape
-waitForExit 10
-if [ "$status" != 0 ]; then
-  fail "Escape in the menu ended the program with status $status: $(head -c 300 "$errors")"
-fi
+quitFromMenu
 
-if [ "$failures" -ne 0 ]; then
-  exit 1
-fi
-echo "played: typed \"$completed\" to the end, saw the box and the HUD ($white white pixels), quit with status 0"
+passWith "played: typed \"$completed\" to the end, saw the box and the HUD ($white white pixels), quit with status 0"

@@ -107,13 +107,6 @@ if [ "$(lineCount)" -ne 0 ]; then
 fi
 
 xdotool windowfocus "$window" >/dev/null 2>&1 || true
-press Escape
-waitForExit 10
-if [ "$status" != 0 ]; then
-  fail "Escape in the menu ended the program with status $status: $(head -c 300 "$errors")"
-fi
+quitFromMenu
 
-if [ "$failures" -ne 0 ]; then
-  exit 1
-fi
-echo "pointer ($desktopName): seen on the desktop, hidden over the game; the mouse did nothing"
+passWith "pointer ($desktopName): seen on the desktop, hidden over the game; the mouse did nothing"
