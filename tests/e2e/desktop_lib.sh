@@ -118,7 +118,7 @@ startWeston() {
   keyWindow=$(timeout 30 xdotool search --sync --class '^Weston Compositor$' 2>/dev/null |
     head -n 1) || desktopFailed "weston's output window did not show within 30 s"
   local geometry
-  geometry=$(xwininfo -id "$keyWindow" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  read -r geometry _ < <(windowState "$keyWindow")
   if [ "$geometry" != "${screenWidth}x$screenHeight" ]; then
     desktopFailed "weston's output window is $geometry pixels on a ${screenWidth}x$screenHeight screen"
   fi
@@ -140,6 +140,13 @@ startWeston() {
   # over weston's desktop is a Wayland client's.
   gameEnvironment=(-u DISPLAY SDL_VIDEODRIVER=wayland "WAYLAND_DISPLAY=$socket"
     "XDG_RUNTIME_DIR=$runtime" "XCURSOR_PATH=$scratch/icons" XCURSOR_THEME=meteorkeys-red)
+}
+
+# An X window's size and whether it is mapped, as the X server has them: "WIDTHxHEIGHT STATE"
+# (IsViewable, IsUnMapped, ...).
+windowState() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Map State:/ { s = $3 } END { print w "x" h, s }'
 }
 
 # A cursor theme of one pure red arrow, for weston and its clients: a pointer drawn over the

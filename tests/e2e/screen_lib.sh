@@ -78,21 +78,6 @@ targetAnAsteroid() {
   done
 }
 
-# Whether the X server has a window titled Meteorkeys, and if so whether it is mapped and its
-# size: what a renderer that never took the screen's size had to go by. Under Wayland the game's
-# window is weston's to show, not the X server's.
-describeGameWindow() {
-  local window
-  window=$(xdotool search --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
-  if [ -z "$window" ]; then
-    echo "no X window titled Meteorkeys"
-    return
-  fi
-  xwininfo -id "$window" 2>/dev/null | awk '
-    /Width:/ { w = $2 } /Height:/ { h = $2 } /Map State:/ { state = $3 }
-    END { printf "its X window %s x %s, %s", w, h, state }'
-}
-
 # Runs the game on desktop $3 at output scale $4 (see startDesktop): $1 menu screenshots, then
 # Return for a game whose first $2 seconds are shot as often as the machine allows, with an
 # asteroid targeted three seconds in when there are that many, then Escape until the program
@@ -125,7 +110,7 @@ captureScreens() {
       fail "the renderer draws ${drawn/ / x } pixels on a" \
         "$screenWidth x $screenHeight screen ($desktop, output scale $desktopScale);" \
         "$(kill -0 "$program" 2>/dev/null && echo "the game runs" || echo "the game ended");" \
-        "$(describeGameWindow): $(head -c 600 "$errors")"
+        "the window startProgram found is $(windowState "$window"): $(head -c 600 "$errors")"
       return 1
     fi
     sleep 0.1
