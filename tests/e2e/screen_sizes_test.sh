@@ -84,7 +84,8 @@ if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
     # A menu and the game's first picture are all a later run is held against.
     captureScreens 1 0 "$desktopName" "$outputScale" || exit 1
     if [ "$outputSize" != "$screenWidth $screenHeight" ] || [ "$quitStatus" != 0 ]; then
-      fail "the reference run drew ${outputSize:-nothing} and quit with status $quitStatus"
+      fail "the reference run drew ${outputSize:-nothing} and quit with status $quitStatus:" \
+        "$(head -c 600 "$errors")"
     fi
     [ "$failures" -eq 0 ] || exit 1
     exit 0
@@ -198,7 +199,7 @@ if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
   fi
 
   if [ "$quitStatus" != 0 ]; then
-    fail "Escape to the menu and out ended the game with status $quitStatus: $(head -c 300 "$errors")"
+    fail "Escape to the menu and out ended the game with status $quitStatus: $(head -c 600 "$errors")"
   fi
   if [ "$failures" -ne 0 ]; then
     exit 1
