@@ -69,9 +69,20 @@ void drawCurrentWord() {
     const SDL_Rect backgroundPixels = applicationViewport.ToScreen(background);
     // Grown from the background in pixels, so the frame keeps four sides on any screen.
     const SDL_Rect framePixels = applicationViewport.Around(backgroundPixels, currentWordBorder);
+    // The frame is filled as its four sides rather than whole under the background: the same
+    // picture, with the background's pixels filled once instead of twice in every game frame.
+    const SDL_Rect sides[4] = {
+        {framePixels.x, framePixels.y, framePixels.w, backgroundPixels.y - framePixels.y},
+        {framePixels.x, backgroundPixels.y + backgroundPixels.h, framePixels.w,
+         framePixels.y + framePixels.h - backgroundPixels.y - backgroundPixels.h},
+        {framePixels.x, backgroundPixels.y, backgroundPixels.x - framePixels.x, backgroundPixels.h},
+        {backgroundPixels.x + backgroundPixels.w, backgroundPixels.y,
+         framePixels.x + framePixels.w - backgroundPixels.x - backgroundPixels.w,
+         backgroundPixels.h},
+    };
     SDL_SetRenderDrawColor(applicationRenderer, currentWordFrameColor.r, currentWordFrameColor.g,
                            currentWordFrameColor.b, currentWordFrameColor.a);
-    SDL_RenderFillRect(applicationRenderer, &framePixels);
+    SDL_RenderFillRects(applicationRenderer, sides, 4);
     SDL_SetRenderDrawColor(applicationRenderer, currentWordBackgroundColor.r,
                            currentWordBackgroundColor.g, currentWordBackgroundColor.b,
                            currentWordBackgroundColor.a);

@@ -319,9 +319,21 @@ TEST_P(ScreenSizeTest, TypedWordBoxHasFourWholeSides) {
     // is the background's.
     EXPECT_TRUE(wholeFrame(pixels, frame, view().Length(currentWordBorder), wordBoxFrame,
                            view().Length(1), labelBackground, "typed-word box frame"));
-    const std::vector<SDL_Rect> asked = log.fills(wordBoxFrame);
-    ASSERT_EQ(asked.size(), 1U);
-    EXPECT_EQ(describe(asked[0]), describe(frame)) << "what was asked for is drawn";
+    // The frame is asked for as its sides: together they are what is drawn, and no pixel is
+    // filled twice, neither by two sides nor by a side and the background.
+    const std::vector<SDL_Rect> sides = log.fills(wordBoxFrame);
+    ASSERT_FALSE(sides.empty());
+    SDL_Rect asked = sides[0];
+    int askedPixels = 0;
+    for (const SDL_Rect& side : sides) {
+        SDL_UnionRect(&asked, &side, &asked);
+        askedPixels += side.w * side.h;
+    }
+    EXPECT_EQ(describe(asked), describe(frame)) << "what was asked for is drawn";
+    const std::vector<SDL_Rect> backgrounds = log.fills(labelBackground);
+    ASSERT_EQ(backgrounds.size(), 1U);
+    EXPECT_EQ(askedPixels, frame.w * frame.h - backgrounds[0].w * backgrounds[0].h)
+        << "the sides fill the frame's ring once";
     // The box keeps its place in the layout: (779, 1021, 362, 49) at 1920 x 1080.
     const SDL_Rect area = view().Area();
     EXPECT_LE(std::abs(frame.x - area.x - 779 * scale()), 1.5);
