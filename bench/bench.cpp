@@ -1098,14 +1098,57 @@ void copyWhole(const Raster& label, SDL_Point layoutCorner) {
     SDL_RenderCopy(applicationRenderer, label.get(), &area, &onScreen);
 }
 
-// The menu's labels copied whole where the menu's layout puts them: the title 128 pixels from the
+// The menu's labels with the corners the menu's layout gives them: the title 128 pixels from the
 // top, the items centred on the middle row, the second an item's height below it.
-void drawMenuWhole() {
-    copyWhole(menuLogo->texture, SDL_Point{ScreenWidth / 2 - menuLogo->Width() / 2, 128});
-    copyWhole(menuItemStart->texture, SDL_Point{ScreenWidth / 2 - menuItemStart->Width() / 2,
-                                                ScreenHeight / 2 - menuItemStart->Height()});
-    copyWhole(menuItemQuit->texture, SDL_Point{ScreenWidth / 2 - menuItemQuit->Width() / 2,
-                                               ScreenHeight / 2 + menuItemStart->Height()});
+std::vector<std::pair<Text*, SDL_Point>> menuLabels() {
+    return {{&*menuLogo, {ScreenWidth / 2 - menuLogo->Width() / 2, 128}},
+            {&*menuItemStart,
+             {ScreenWidth / 2 - menuItemStart->Width() / 2,
+              ScreenHeight / 2 - menuItemStart->Height()}},
+            {&*menuItemQuit,
+             {ScreenWidth / 2 - menuItemQuit->Width() / 2,
+              ScreenHeight / 2 + menuItemStart->Height()}}};
+}
+
+// The small stars spread over the menu's labels and the big one on the title, where a star and
+// a label's ink meet.
+void starsOnTheMenuLabels() {
+    const auto labels = menuLabels();
+    std::size_t i = 0;
+    for (Background* layer : {&application.background1, &application.background2}) {
+        for (Star& star : layer->stars) {
+            const auto& [label, corner] = labels[i % labels.size()];
+            star.x = static_cast<float>(corner.x + static_cast<int>(i * 37) % label->Width());
+            star.y = static_cast<float>(corner.y + static_cast<int>(i * 11) % label->Height());
+            ++i;
+        }
+    }
+    application.background3.stars[0].x = static_cast<float>(ScreenWidth / 2);
+    application.background3.stars[0].y = static_cast<float>(128 + menuLogo->Height() / 2);
+}
+
+void drawMenu() {
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    drawMainMenu();
+    application.DrawStars();
+}
+
+// The menu as it was drawn before its labels were laid on black: the stars on the black screen,
+// then each label's white text rendered now and blended over them whole.
+void drawMenuBlendedOverTheStars() {
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    application.DrawStars();
+    for (const auto& [label, layoutCorner] : menuLabels()) {
+        const SurfacePtr text = renderBlended(label->font.OpenForScreen(applicationViewport),
+                                              label->content, SDL_Color{255, 255, 255, 255});
+        const TexturePtr blended =
+            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, text.get()));
+        const SDL_Point corner = applicationViewport.ToScreen(layoutCorner);
+        const SDL_Rect onScreen{corner.x, corner.y, text ? text->w : 0, text ? text->h : 0};
+        SDL_RenderCopy(applicationRenderer, blended.get(), nullptr, &onScreen);
+    }
 }
 
 // The game's texts copied whole where the layout puts them: Earth and the score in the
@@ -1190,12 +1233,13 @@ void compareOnThisRenderer(std::FILE* out) {
     const Difference texts = compareDrawings(drawGameTexts, drawGameTextsWhole);
     gameOver = false;
     menuScene();
-    const Difference menu = compareDrawings(drawMainMenu, drawMenuWhole);
+    starsOnTheMenuLabels();
+    const Difference menu = compareDrawings(drawMenu, drawMenuBlendedOverTheStars);
     std::fprintf(out,
                  "on this renderer, against the old drawing (pixels that differ, largest channel "
                  "difference):\n  the busy wave's rocks and labels batched %d (%d), the ship by "
                  "its ink %d (%d), 3 live bursts on their canvases %d (%d), the game's texts by "
-                 "their ink %d (%d), the menu's labels by their ink %d (%d)\n",
+                 "their ink %d (%d), the menu with its labels opaque under the stars %d (%d)\n",
                  field.pixels, field.largestChannel, ship.pixels, ship.largestChannel,
                  bursts.pixels, bursts.largestChannel, texts.pixels, texts.largestChannel,
                  menu.pixels, menu.largestChannel);

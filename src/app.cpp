@@ -145,15 +145,23 @@ void Application::Advance(std::uint32_t now) {
     }
 }
 
-void Application::Render() {
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(applicationRenderer);
+void Application::DrawStars() {
     background1.Draw(applicationRenderer);
     background2.Draw(applicationRenderer);
     background3.Draw(applicationRenderer);
+}
+
+void Application::Render() {
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
     if (mainMenu) {
+        // The menu's white labels go on the black screen first, opaque, and the white stars over
+        // them: a star's pixel is white whichever lies on top, so the picture is that of the
+        // labels blended over the stars, without blending a pixel.
         drawMainMenu();
+        DrawStars();
     } else {
+        DrawStars();
         if (currentPlayer) {
             currentPlayer->Draw(applicationRenderer);
         }

@@ -69,6 +69,8 @@ struct Application {
     void Advance(std::uint32_t now);
     // Draws the frame and presents it.
     void Render();
+    // The three star layers, in their order.
+    void DrawStars();
 };
 
 // Builds the three star layers; the clock starts when the first frame's tick count is known.

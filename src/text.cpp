@@ -26,6 +26,27 @@ SurfacePtr resampled(SDL_Surface* text, int width, int height) {
     return stretched;
 }
 
+// The text blended over black by `renderer` itself, in an opaque texture of its own: copied, it
+// puts on a black screen exactly what blending the text there does, whatever arithmetic the
+// renderer blends with. Null when the renderer cannot draw into a texture.
+TexturePtr laidOnBlack(SDL_Renderer* renderer, SDL_Texture* text, int width, int height) {
+    TexturePtr laid = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                     SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!laid) {
+        return nullptr;
+    }
+    {
+        const DrawingInto laying(renderer, laid.get());
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        if (!laying.Started() || SDL_RenderClear(renderer) != 0 ||
+            SDL_RenderCopy(renderer, text, nullptr, nullptr) != 0) {
+            return nullptr;
+        }
+    }
+    SDL_SetTextureBlendMode(laid.get(), SDL_BLENDMODE_NONE);
+    return laid;
+}
+
 std::int64_t fontsOpen = 0;
 }  // namespace
 
@@ -124,7 +145,7 @@ void Raster::Draw(SDL_Renderer* renderer, SDL_Point corner) const {
 }
 
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
-                Raster& raster, std::int32_t& width, std::int32_t& height) {
+                Raster& raster, std::int32_t& width, std::int32_t& height, Backdrop backdrop) {
     raster.Trying(applicationViewport);
     TTF_Font* const sharp = font.OpenForScreen(applicationViewport);
     TTF_Font* const drawing = sharp != nullptr ? sharp : font.layout();
@@ -151,9 +172,16 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
     // Labels are made on one thread; the boxes' memory is kept from one to the next.
     static std::vector<SDL_Rect> ink;
     inkedBoxes(surface.get(), ink);
+    TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    if (texture && backdrop == Backdrop::black) {
+        // Outside the inked boxes the text laid on black is black, as the backdrop is. Where it
+        // cannot be laid, the text is blended over the black instead: the same picture.
+        if (TexturePtr laid = laidOnBlack(renderer, texture.get(), surface->w, surface->h)) {
+            texture = std::move(laid);
+        }
+    }
     raster.reset();
-    raster.Hold(adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get())),
-                applicationViewport, ink);
+    raster.Hold(std::move(texture), applicationViewport, ink);
     return true;
 }
 
@@ -164,14 +192,15 @@ void copyUnscaled(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Point screen
     }
 }
 
-Text NewText(const std::string& fontPath, int fontSize) {
+Text NewText(const std::string& fontPath, int fontSize, Backdrop backdrop) {
     Text text;
     text.font = openFont(fontPath.c_str(), fontSize);
+    text.backdrop = backdrop;
     return text;
 }
 
 void Text::Update(const std::string& newContent, SDL_Renderer* renderer) {
-    if (renderText(font, newContent, labelColor, renderer, texture, width, height)) {
+    if (renderText(font, newContent, labelColor, renderer, texture, width, height, backdrop)) {
         content = newContent;
     }
 }

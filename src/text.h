@@ -110,15 +110,22 @@ private:
     double tried_ = 0.0;
 };
 
+// What lies under a label where it is drawn. Over the game view anything may. The menu draws its
+// labels on the cleared screen and the stars after them, so they lie on black alone: their ink
+// is laid on black when it is rasterised and copied opaque, which on a software OpenGL driver
+// costs a quarter less than blending it.
+enum class Backdrop { anything, black };
+
 // The one way text becomes a texture, rasterised for the application's viewport: at the font's
 // size times the scale, or, when the font file cannot be opened at that size, at the layout's
 // size and resampled to the screen's. Every call is an attempt noted in `raster`. A failed
 // render leaves the raster's pixels and the sizes as they were and returns false; once a surface
 // exists the old pixels go first and the sizes become the text's size in the layout, so a
 // failed texture creation leaves no pixels behind a size. The raster learns where the text's
-// ink lies.
+// ink lies. For a black backdrop the text is laid on black by the renderer and held opaque.
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
-                Raster& raster, std::int32_t& width, std::int32_t& height);
+                Raster& raster, std::int32_t& width, std::int32_t& height,
+                Backdrop backdrop = Backdrop::anything);
 
 // Copies a texture whole, one texel to one pixel, with its top-left corner at `screen`.
 void copyUnscaled(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Point screen);
@@ -128,6 +135,7 @@ void copyUnscaled(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Point screen
 struct Text {
     Font font;
     Raster texture;
+    Backdrop backdrop = Backdrop::anything;
     // The size of the last string in the layout; the texture holds it at the screen's size.
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -142,7 +150,7 @@ struct Text {
 };
 
 // Opens its own handle on the font file; a font that cannot be opened is fatal.
-Text NewText(const std::string& fontPath, int fontSize);
+Text NewText(const std::string& fontPath, int fontSize, Backdrop backdrop = Backdrop::anything);
 
 // Renders into slots on the application's renderer. Unlike a label, any failure leaves the slots
 // empty (no texture, 0 x 0).

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "game.h"
 #include "menu.h"
 #include "session.h"
@@ -31,6 +33,12 @@ void paintStripes(SDL_Renderer* renderer) {
         const SDL_Rect stripe{i * 20, 0, 7, ScreenHeight};
         SDL_RenderFillRect(renderer, &stripe);
     }
+}
+
+// One pixel of a 32-bit picture, as it is stored.
+std::uint32_t pixelAt(SDL_Surface* picture, int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch)[x];
 }
 
 // The label drawn the other way the game draws one, as it draws a label whose text is bare: the
@@ -264,41 +272,115 @@ TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
     EXPECT_EQ(labelAtlas.slotCount(), 2U);
 }
 
-// The menu's labels copy only their inked boxes; the transparent rest changed nothing before.
-TEST_P(LabelEquivalenceTest, MenuLabelsCopiedByTheirInkShowTheSamePixelsAsWholeCopies) {
+// The menu lays its labels' ink on black, copies only their inked boxes, opaque, and draws the
+// stars over them. Stars lie under every label here, the four-pixel one too: the screen must be
+// what drawing the stars first and blending each label's white text over them whole gives. A
+// star's pixel is white on top; under a label's edge, white blended over white is white too,
+// but SDL's software renderer, which these tests draw on, rounds some of those down to 253, so
+// there the star's pixels are checked to be white and the rest to be the same. The bench compares
+// the whole menu both ways on the accelerated renderer, where no pixel differs.
+TEST_P(LabelEquivalenceTest, MenuOfOpaqueLabelsUnderTheStarsShowsThePixelsOfLabelsBlendedOverThem) {
     SoftwareScreen& target = this->target();
+    Application application = NewApplication();
+    mainMenu = true;
     for (const int selected : {0, 1}) {
         SCOPED_TRACE(selected == 0 ? "New Game selected" : "Quit selected");
         menuItemSelected = selected;
         createMainMenu();
-        // Each label's texture copied whole, where the menu's layout puts it.
-        const auto wholeCopies = [] {
-            const auto copyWhole = [](const Text& label, std::int32_t x, std::int32_t y) {
-                const SDL_Point corner = applicationViewport.ToScreen(SDL_Point{x, y});
-                const SDL_Rect& area = label.texture.Area();
-                const SDL_Rect onScreen{corner.x, corner.y, area.w, area.h};
-                SDL_RenderCopy(applicationRenderer, label.texture.get(), &area, &onScreen);
-            };
-            copyWhole(*menuLogo, ScreenWidth / 2 - menuLogo->Width() / 2, 128);
-            copyWhole(*menuItemStart, ScreenWidth / 2 - menuItemStart->Width() / 2,
-                      ScreenHeight / 2 - menuItemStart->Height());
-            copyWhole(*menuItemQuit, ScreenWidth / 2 - menuItemQuit->Width() / 2,
-                      ScreenHeight / 2 + menuItemStart->Height());
+        struct Placed {
+            Text& label;
+            SDL_Point corner;  // in the layout
         };
-        paintStripes(target.renderer());
-        drawMainMenu();
-        const SurfacePtr drawn = target.snapshot();
-        paintStripes(target.renderer());
-        wholeCopies();
-        const SurfacePtr expected = target.snapshot();
-        EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
-        int inked = 0;
-        for (const SDL_Rect& box : menuLogo->texture.Ink()) {
-            inked += box.w * box.h;
+        const Placed labels[] = {
+            {*menuLogo, {ScreenWidth / 2 - menuLogo->Width() / 2, 128}},
+            {*menuItemStart,
+             {ScreenWidth / 2 - menuItemStart->Width() / 2,
+              ScreenHeight / 2 - menuItemStart->Height()}},
+            {*menuItemQuit,
+             {ScreenWidth / 2 - menuItemQuit->Width() / 2,
+              ScreenHeight / 2 + menuItemStart->Height()}},
+        };
+        // The small stars spread over the three labels' boxes, the big one on the title.
+        std::vector<Star*> stars;
+        for (Background* layer : {&application.background1, &application.background2}) {
+            for (Star& star : layer->stars) {
+                stars.push_back(&star);
+            }
         }
-        const SDL_Rect& whole = menuLogo->texture.Area();
-        EXPECT_LT(inked, whole.w * whole.h) << "the title has transparent pixels to leave out";
+        for (std::size_t i = 0; i < stars.size(); ++i) {
+            const Placed& on = labels[i % 3];
+            stars[i]->x =
+                static_cast<float>(on.corner.x + static_cast<int>(i * 37) % on.label.Width());
+            stars[i]->y =
+                static_cast<float>(on.corner.y + static_cast<int>(i * 11) % on.label.Height());
+        }
+        application.background3.stars[0].x = static_cast<float>(ScreenWidth / 2);
+        application.background3.stars[0].y = static_cast<float>(128 + menuLogo->Height() / 2);
+
+        application.Render();
+        const SurfacePtr drawn = target.snapshot();
+
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(applicationRenderer);
+        application.DrawStars();
+        for (const Placed& placed : labels) {
+            // The label's text rendered now, white on transparent, as a blended texture.
+            const SurfacePtr text =
+                renderBlended(placed.label.font.OpenForScreen(applicationViewport),
+                              placed.label.content, SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(text, nullptr);
+            const TexturePtr blended =
+                adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, text.get()));
+            const SDL_Point corner = applicationViewport.ToScreen(placed.corner);
+            const SDL_Rect onScreen{corner.x, corner.y, text->w, text->h};
+            SDL_RenderCopy(applicationRenderer, blended.get(), nullptr, &onScreen);
+        }
+        const SurfacePtr expected = target.snapshot();
+        std::vector<SDL_Rect> starPixels;
+        for (const Background* layer :
+             {&application.background1, &application.background2, &application.background3}) {
+            for (const Star& star : layer->stars) {
+                starPixels.push_back(applicationViewport.ToScreen(
+                    SDL_Rect{static_cast<int>(star.x), static_cast<int>(star.y), star.rectangle.w,
+                             star.rectangle.h}));
+            }
+        }
+        // The labels alone, to see that stars lie on their ink.
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(applicationRenderer);
+        drawMainMenu();
+        const SurfacePtr labelsAlone = target.snapshot();
+        const std::uint32_t black = pixelAt(labelsAlone.get(), 0, 0);
+        int onInk = 0;
+        int differing = 0;
+        int notWhite = 0;
+        for (int y = 0; y < drawn->h; ++y) {
+            for (int x = 0; x < drawn->w; ++x) {
+                const SDL_Point at{x, y};
+                const bool star = std::any_of(
+                    starPixels.begin(), starPixels.end(),
+                    [&](const SDL_Rect& pixels) { return SDL_PointInRect(&at, &pixels); });
+                const std::uint32_t shown = pixelAt(drawn.get(), x, y);
+                if (star) {
+                    onInk += pixelAt(labelsAlone.get(), x, y) != black ? 1 : 0;
+                    SDL_Color color{};
+                    SDL_GetRGB(shown, drawn->format, &color.r, &color.g, &color.b);
+                    notWhite += color.r == 255 && color.g == 255 && color.b == 255 ? 0 : 1;
+                } else {
+                    differing += shown == pixelAt(expected.get(), x, y) ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels that differ from the labels blended over the stars";
+        EXPECT_EQ(notWhite, 0) << "star pixels that are not white";
+        EXPECT_GE(onInk, 10) << "star pixels on the labels' ink";
     }
+    int inked = 0;
+    for (const SDL_Rect& box : menuLogo->texture.Ink()) {
+        inked += box.w * box.h;
+    }
+    const SDL_Rect& whole = menuLogo->texture.Area();
+    EXPECT_LT(inked, whole.w * whole.h) << "the title has transparent pixels to leave out";
 }
 
 }  // namespace
