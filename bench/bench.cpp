@@ -228,6 +228,85 @@ void menuUpdate() {
     application.Advance(clockNow);
 }
 
+// The menu's labels with the corners the menu's layout gives them: the title 128 pixels from the
+// top, the items centred on the middle row, the second an item's height below it.
+std::vector<std::pair<Text*, SDL_Point>> menuLabels() {
+    return {{&*menuLogo, {ScreenWidth / 2 - menuLogo->Width() / 2, 128}},
+            {&*menuItemStart,
+             {ScreenWidth / 2 - menuItemStart->Width() / 2,
+              ScreenHeight / 2 - menuItemStart->Height()}},
+            {&*menuItemQuit,
+             {ScreenWidth / 2 - menuItemQuit->Width() / 2,
+              ScreenHeight / 2 + menuItemStart->Height()}}};
+}
+
+// ---- The frames as drawn before, to take in turns with today's ----
+
+// The menu before its labels were laid on black: the stars, then each label's white text blended
+// over them by the same inked boxes, from textures made when the scene is built.
+struct BlendedLabel {
+    TexturePtr texture;
+    const Text* label;
+    SDL_Point corner;  // in the layout
+};
+std::vector<BlendedLabel> blendedMenuLabels;
+
+void blendedMenuScene() {
+    menuScene();
+    blendedMenuLabels.clear();
+    for (const auto& [label, corner] : menuLabels()) {
+        const SurfacePtr text = renderBlended(label->font.OpenForScreen(applicationViewport),
+                                              label->content, SDL_Color{255, 255, 255, 255});
+        blendedMenuLabels.push_back(
+            {adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, text.get())), label,
+             corner});
+    }
+}
+
+void blendedMenuFrame() {
+    clockNow += 16;
+    application.Advance(clockNow);
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    application.DrawStars();
+    static SpriteBatch batch;
+    for (const BlendedLabel& blended : blendedMenuLabels) {
+        batch.Add(blended.texture.get(), blended.label->texture.Area(),
+                  &blended.label->texture.Ink(), applicationViewport.ToScreen(blended.corner));
+        batch.Flush(applicationRenderer);
+    }
+    SDL_RenderPresent(applicationRenderer);
+}
+
+// The typed-word box as it was filled: the frame whole, then the background over it, 350 x 37
+// with 5 pixels of padding and a border of 1, 16 pixels above the bottom edge. Returns the
+// layout corner of its text.
+SDL_Point fillWordBoxWhole() {
+    const SDL_Rect box{ScreenWidth / 2 - 175 - 5, ScreenHeight - 37 - 5 - 16, 360, 47};
+    const SDL_Rect boxPixels = applicationViewport.ToScreen(box);
+    const SDL_Rect frame = applicationViewport.Around(boxPixels, 1);
+    SDL_SetRenderDrawColor(applicationRenderer, 38, 139, 210, 255);
+    SDL_RenderFillRect(applicationRenderer, &frame);
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
+    SDL_RenderFillRect(applicationRenderer, &boxPixels);
+    return SDL_Point{box.x + 5, box.y + 5};
+}
+
+// A game frame whose typed-word box is filled that way, everything else as the game draws it.
+void frameWithTheWordBoxFilledWhole() {
+    application.Advance(clockNow);
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    application.DrawStars();
+    currentPlayer->Draw(applicationRenderer);
+    currentGame->Draw(applicationRenderer);
+    drawLevel(application.deltaTime);
+    drawGameOver();
+    drawHUD();
+    currentWordTexture.Draw(applicationRenderer, applicationViewport.ToScreen(fillWordBoxWhole()));
+    SDL_RenderPresent(applicationRenderer);
+}
+
 // ---- Frames that make something new ----
 
 // The frame in which the last letter of a word arrives: the asteroid bursts into 3,500
@@ -486,6 +565,21 @@ std::vector<Scene> sceneTable() {
                steadyFrame, {}),
     };
     scenes.insert(scenes.begin() + 8, pricedBursts.begin(), pricedBursts.end());
+
+    // Today's drawing in turns with the old, frame by frame in one process: the ratio is what
+    // the change gives, whatever the machine's pace that day.
+    const auto againstTheOld = [](const char* label, void (*build)(), void (*frame)(),
+                                  void (*old)(), const char* oldLabel) {
+        Scene made = scene(label, Measure::frame, build, frame, Goal{0.0, 0.0, true});
+        made.baseline = old;
+        made.baselineLabel = oldLabel;
+        return made;
+    };
+    scenes.push_back(againstTheOld("frame: menu, labels laid on black", blendedMenuScene, menuFrame,
+                                   blendedMenuFrame, "labels blended over the stars"));
+    scenes.push_back(againstTheOld("frame: level 1, word box by its sides", levelOneScene,
+                                   steadyFrame, frameWithTheWordBoxFilledWhole,
+                                   "its frame filled whole"));
 
     const auto calibration = [](const char* label, void (*draw)(), Unit unit) {
         Scene made =
@@ -1098,18 +1192,6 @@ void copyWhole(const Raster& label, SDL_Point layoutCorner) {
     SDL_RenderCopy(applicationRenderer, label.get(), &area, &onScreen);
 }
 
-// The menu's labels with the corners the menu's layout gives them: the title 128 pixels from the
-// top, the items centred on the middle row, the second an item's height below it.
-std::vector<std::pair<Text*, SDL_Point>> menuLabels() {
-    return {{&*menuLogo, {ScreenWidth / 2 - menuLogo->Width() / 2, 128}},
-            {&*menuItemStart,
-             {ScreenWidth / 2 - menuItemStart->Width() / 2,
-              ScreenHeight / 2 - menuItemStart->Height()}},
-            {&*menuItemQuit,
-             {ScreenWidth / 2 - menuItemQuit->Width() / 2,
-              ScreenHeight / 2 + menuItemStart->Height()}}};
-}
-
 // The small stars spread over the menu's labels and the big one on the title, where a star and
 // a label's ink meet.
 void starsOnTheMenuLabels() {
@@ -1153,8 +1235,7 @@ void drawMenuBlendedOverTheStars() {
 
 // The game's texts copied whole where the layout puts them: Earth and the score in the
 // bottom-right corner, 16 pixels in and 8 up; the overlays centred on the upper third, the final
-// score 64 pixels below "GAME OVER"; the typed word at the inner corner of its box, 350 x 37
-// with 5 pixels of padding and a border of 1, 16 pixels above the bottom edge.
+// score 64 pixels below "GAME OVER"; the typed word at the inner corner of its box.
 void drawGameTextsWhole() {
     const std::int32_t scoreHeight = hudScore->Height();
     copyWhole(hudEarth->texture, SDL_Point{ScreenWidth - hudEarth->Width() - 16,
@@ -1169,14 +1250,7 @@ void drawGameTextsWhole() {
     copyWhole(overlayScore->texture, SDL_Point{ScreenWidth / 2 - overlayScore->Width() / 2,
                                                ScreenHeight / 3 - overlayScore->Height() / 2 +
                                                    overlayGameOver->Height() + 64});
-    const SDL_Rect box{ScreenWidth / 2 - 175 - 5, ScreenHeight - 37 - 5 - 16, 360, 47};
-    const SDL_Rect boxPixels = applicationViewport.ToScreen(box);
-    const SDL_Rect frame = applicationViewport.Around(boxPixels, 1);
-    SDL_SetRenderDrawColor(applicationRenderer, 38, 139, 210, 255);
-    SDL_RenderFillRect(applicationRenderer, &frame);
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
-    SDL_RenderFillRect(applicationRenderer, &boxPixels);
-    copyWhole(currentWordTexture, SDL_Point{box.x + 5, box.y + 5});
+    copyWhole(currentWordTexture, fillWordBoxWhole());
 }
 
 void drawGameTexts() {

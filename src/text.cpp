@@ -37,8 +37,11 @@ TexturePtr laidOnBlack(SDL_Renderer* renderer, SDL_Texture* text, int width, int
     }
     {
         const DrawingInto laying(renderer, laid.get());
+        if (!laying.Started()) {
+            return nullptr;
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        if (!laying.Started() || SDL_RenderClear(renderer) != 0 ||
+        if (SDL_RenderClear(renderer) != 0 ||
             SDL_RenderCopy(renderer, text, nullptr, nullptr) != 0) {
             return nullptr;
         }

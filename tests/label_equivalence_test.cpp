@@ -317,6 +317,11 @@ TEST_P(LabelEquivalenceTest, MenuOfOpaqueLabelsUnderTheStarsShowsThePixelsOfLabe
         application.background3.stars[0].x = static_cast<float>(ScreenWidth / 2);
         application.background3.stars[0].y = static_cast<float>(128 + menuLogo->Height() / 2);
 
+        for (const Placed& placed : labels) {
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            SDL_GetTextureBlendMode(placed.label.texture.get(), &mode);
+            EXPECT_EQ(mode, SDL_BLENDMODE_NONE) << placed.label.content << " is copied opaque";
+        }
         application.Render();
         const SurfacePtr drawn = target.snapshot();
 
