@@ -111,19 +111,6 @@ Image loadTexture(SDL_Renderer* renderer, const char* path) {
                  std::move(ink));
 }
 
-DrawingInto::DrawingInto(SDL_Renderer* renderer, SDL_Texture* target)
-    : renderer_(renderer), screen_(SDL_GetRenderTarget(renderer)) {
-    SDL_GetRenderDrawColor(renderer, &color_.r, &color_.g, &color_.b, &color_.a);
-    started_ = SDL_SetRenderTarget(renderer, target) == 0;
-}
-
-DrawingInto::~DrawingInto() {
-    if (started_) {
-        SDL_SetRenderTarget(renderer_, screen_);
-        SDL_SetRenderDrawColor(renderer_, color_.r, color_.g, color_.b, color_.a);
-    }
-}
-
 void FillBatch::Flush() {
     if (count_ == 0) {
         return;

@@ -68,24 +68,6 @@ struct WindowDeleter {
 };
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 
-// Draws into a texture for as long as it lives: the renderer's target and draw colour are put
-// back as they were when it goes, so that a picture can be made in the middle of a frame.
-class DrawingInto {
-public:
-    DrawingInto(SDL_Renderer* renderer, SDL_Texture* target);
-    ~DrawingInto();
-    DrawingInto(const DrawingInto&) = delete;
-    DrawingInto& operator=(const DrawingInto&) = delete;
-    // False when the renderer cannot draw into the texture; nothing was changed then.
-    bool Started() const { return started_; }
-
-private:
-    SDL_Renderer* renderer_;
-    SDL_Texture* screen_;
-    SDL_Color color_{};
-    bool started_ = false;
-};
-
 // Collects opaque squares of one colour and fills them a few hundred per call. That gives the
 // same pixels as one call per square, and spares software OpenGL drivers a call per square.
 class FillBatch {

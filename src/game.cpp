@@ -78,14 +78,22 @@ void fillFrameAndBackground(SDL_Renderer* renderer, const SDL_Rect& text, SDL_Co
 // into the target.
 bool paintLabel(SDL_Renderer* renderer, SDL_Texture* target, SDL_Point corner, SDL_Texture* text,
                 const SDL_Rect& place, SDL_Color frameColor) {
-    const DrawingInto painting(renderer, target);
-    if (!painting.Started()) {
+    SDL_Texture* const screen = SDL_GetRenderTarget(renderer);
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    if (SDL_SetRenderTarget(renderer, target) != 0) {
         return false;
     }
     SDL_Rect textPixels{corner.x + place.x, corner.y + place.y, place.w, place.h};
     fillFrameAndBackground(renderer, textPixels, frameColor);
     SDL_QueryTexture(text, nullptr, nullptr, &textPixels.w, &textPixels.h);
-    return SDL_RenderCopy(renderer, text, nullptr, &textPixels) == 0;
+    const bool painted = SDL_RenderCopy(renderer, text, nullptr, &textPixels) == 0;
+    SDL_SetRenderTarget(renderer, screen);
+    SDL_SetRenderDrawColor(renderer, r, g, b, a);
+    return painted;
 }
 
 // An opaque texture to paint a label of `width` x `height` pixels into, when the atlas has no

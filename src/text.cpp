@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "fatal.h"
@@ -26,28 +27,43 @@ SurfacePtr resampled(SDL_Surface* text, int width, int height) {
     return stretched;
 }
 
-// The text blended over black by `renderer` itself, in an opaque texture of its own: copied, it
-// puts on a black screen exactly what blending the text there does, whatever arithmetic the
-// renderer blends with. Null when the renderer cannot draw into a texture.
-TexturePtr laidOnBlack(SDL_Renderer* renderer, SDL_Texture* text, int width, int height) {
-    TexturePtr laid = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                     SDL_TEXTUREACCESS_TARGET, width, height));
-    if (!laid) {
-        return nullptr;
+// Lays the ink of a 32-bit surface with alpha on black, in place: every pixel opaque, each
+// channel its colour times its alpha, rounded, as blending it over black on an accelerated
+// renderer gives. White ink becomes its alpha in every channel. False, with nothing changed, for
+// a surface of another kind.
+bool layOnBlack(SDL_Surface* surface) {
+    const SDL_PixelFormat& format = *surface->format;
+    if (format.BytesPerPixel != 4 || format.Amask == 0 || SDL_MUSTLOCK(surface)) {
+        return false;
     }
-    {
-        const DrawingInto laying(renderer, laid.get());
-        if (!laying.Started()) {
-            return nullptr;
-        }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        if (SDL_RenderClear(renderer) != 0 ||
-            SDL_RenderCopy(renderer, text, nullptr, nullptr) != 0) {
-            return nullptr;
+    const std::uint32_t colourMask = format.Rmask | format.Gmask | format.Bmask;
+    // Text is one colour at every alpha: each laid pixel comes from a table made for the colour,
+    // made again only where the colour changes.
+    std::array<std::uint32_t, 256> laid{};
+    std::uint32_t tableColour = 0;
+    bool tableMade = false;
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const std::uint32_t colour = row[x] & colourMask;
+            if (!tableMade || colour != tableColour) {
+                const auto times = [colour](std::uint32_t mask, std::uint8_t shift,
+                                            std::uint32_t alpha) {
+                    return ((((colour & mask) >> shift) * alpha + 127) / 255) << shift;
+                };
+                for (std::uint32_t alpha = 0; alpha < laid.size(); ++alpha) {
+                    laid[alpha] = times(format.Rmask, format.Rshift, alpha) |
+                                  times(format.Gmask, format.Gshift, alpha) |
+                                  times(format.Bmask, format.Bshift, alpha) | format.Amask;
+                }
+                tableColour = colour;
+                tableMade = true;
+            }
+            row[x] = laid[(row[x] & format.Amask) >> format.Ashift];
         }
     }
-    SDL_SetTextureBlendMode(laid.get(), SDL_BLENDMODE_NONE);
-    return laid;
+    return true;
 }
 
 std::int64_t fontsOpen = 0;
@@ -175,13 +191,12 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
     // Labels are made on one thread; the boxes' memory is kept from one to the next.
     static std::vector<SDL_Rect> ink;
     inkedBoxes(surface.get(), ink);
+    // Cut first: laid on black, every pixel is opaque, and outside the boxes black, as the
+    // backdrop is. Where the surface cannot be laid, the text is blended over the black instead.
+    const bool opaque = backdrop == Backdrop::black && layOnBlack(surface.get());
     TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get()));
-    if (texture && backdrop == Backdrop::black) {
-        // Outside the inked boxes the text laid on black is black, as the backdrop is. Where it
-        // cannot be laid, the text is blended over the black instead: the same picture.
-        if (TexturePtr laid = laidOnBlack(renderer, texture.get(), surface->w, surface->h)) {
-            texture = std::move(laid);
-        }
+    if (texture && opaque) {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
     }
     raster.reset();
     raster.Hold(std::move(texture), applicationViewport, ink);

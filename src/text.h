@@ -122,7 +122,9 @@ enum class Backdrop { anything, black };
 // render leaves the raster's pixels and the sizes as they were and returns false; once a surface
 // exists the old pixels go first and the sizes become the text's size in the layout, so a
 // failed texture creation leaves no pixels behind a size. The raster learns where the text's
-// ink lies. For a black backdrop the text is laid on black by the renderer and held opaque.
+// ink lies. For a black backdrop the text is laid on black and held opaque: every channel its
+// colour times its alpha, which for white ink, as labels are, is exactly what an accelerated
+// renderer's blending over black gives.
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
                 Raster& raster, std::int32_t& width, std::int32_t& height,
                 Backdrop backdrop = Backdrop::anything);

@@ -273,13 +273,14 @@ TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
 }
 
 // The menu lays its labels' ink on black, copies only their inked boxes, opaque, and draws the
-// stars over them. Stars lie under every label here, the four-pixel one too: the screen must be
-// what drawing the stars first and blending each label's white text over them whole gives. A
-// star's pixel is white on top; under a label's edge, white blended over white is white too,
-// but SDL's software renderer, which these tests draw on, rounds some of those down to 253, so
-// there the star's pixels are checked to be white and the rest to be the same. The bench compares
-// the whole menu both ways on the accelerated renderer, where no pixel differs.
-TEST_P(LabelEquivalenceTest, MenuOfOpaqueLabelsUnderTheStarsShowsThePixelsOfLabelsBlendedOverThem) {
+// stars over them. Stars lie under every label here, the four-pixel one too. Blending the white
+// text over the stars, as the menu was drawn, puts on the screen: a star's pixels white, since
+// white over white is white; each label's ink elsewhere as its alpha in every channel, white
+// times alpha over black; black around. That is what the screen must show, exactly. (SDL's
+// software renderer, which these tests draw on, blends a level or two darker than that at some
+// alphas; the bench compares the menu with the old blended drawing on the accelerated renderer,
+// where no pixel differs.)
+TEST_P(LabelEquivalenceTest, MenuOfLabelsLaidOnBlackUnderTheStarsShowsWhiteTextOverTheStars) {
     SoftwareScreen& target = this->target();
     Application application = NewApplication();
     mainMenu = true;
@@ -316,31 +317,29 @@ TEST_P(LabelEquivalenceTest, MenuOfOpaqueLabelsUnderTheStarsShowsThePixelsOfLabe
         }
         application.background3.stars[0].x = static_cast<float>(ScreenWidth / 2);
         application.background3.stars[0].y = static_cast<float>(128 + menuLogo->Height() / 2);
-
         for (const Placed& placed : labels) {
             SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
             SDL_GetTextureBlendMode(placed.label.texture.get(), &mode);
             EXPECT_EQ(mode, SDL_BLENDMODE_NONE) << placed.label.content << " is copied opaque";
         }
+
         application.Render();
         const SurfacePtr drawn = target.snapshot();
 
-        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(applicationRenderer);
-        application.DrawStars();
+        // Each label's text rendered now, white on transparent, where it lies on the screen.
+        struct Ink {
+            SurfacePtr text;
+            SDL_Rect onScreen;
+        };
+        std::vector<Ink> inks;
         for (const Placed& placed : labels) {
-            // The label's text rendered now, white on transparent, as a blended texture.
-            const SurfacePtr text =
-                renderBlended(placed.label.font.OpenForScreen(applicationViewport),
-                              placed.label.content, SDL_Color{255, 255, 255, 255});
+            SurfacePtr text = renderBlended(placed.label.font.OpenForScreen(applicationViewport),
+                                            placed.label.content, SDL_Color{255, 255, 255, 255});
             ASSERT_NE(text, nullptr);
-            const TexturePtr blended =
-                adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, text.get()));
             const SDL_Point corner = applicationViewport.ToScreen(placed.corner);
             const SDL_Rect onScreen{corner.x, corner.y, text->w, text->h};
-            SDL_RenderCopy(applicationRenderer, blended.get(), nullptr, &onScreen);
+            inks.push_back(Ink{std::move(text), onScreen});
         }
-        const SurfacePtr expected = target.snapshot();
         std::vector<SDL_Rect> starPixels;
         for (const Background* layer :
              {&application.background1, &application.background2, &application.background3}) {
@@ -350,35 +349,39 @@ TEST_P(LabelEquivalenceTest, MenuOfOpaqueLabelsUnderTheStarsShowsThePixelsOfLabe
                              star.rectangle.h}));
             }
         }
-        // The labels alone, to see that stars lie on their ink.
-        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(applicationRenderer);
-        drawMainMenu();
-        const SurfacePtr labelsAlone = target.snapshot();
-        const std::uint32_t black = pixelAt(labelsAlone.get(), 0, 0);
-        int onInk = 0;
-        int differing = 0;
-        int notWhite = 0;
+        int wrong = 0;
+        int starsOnInk = 0;
+        std::string first;
         for (int y = 0; y < drawn->h; ++y) {
             for (int x = 0; x < drawn->w; ++x) {
                 const SDL_Point at{x, y};
+                std::uint8_t alpha = 0;
+                for (const Ink& ink : inks) {
+                    if (SDL_PointInRect(&at, &ink.onScreen)) {
+                        SDL_Color texel{};
+                        SDL_GetRGBA(pixelAt(ink.text.get(), x - ink.onScreen.x, y - ink.onScreen.y),
+                                    ink.text->format, &texel.r, &texel.g, &texel.b, &texel.a);
+                        alpha = texel.a;
+                    }
+                }
                 const bool star = std::any_of(
                     starPixels.begin(), starPixels.end(),
                     [&](const SDL_Rect& pixels) { return SDL_PointInRect(&at, &pixels); });
-                const std::uint32_t shown = pixelAt(drawn.get(), x, y);
-                if (star) {
-                    onInk += pixelAt(labelsAlone.get(), x, y) != black ? 1 : 0;
-                    SDL_Color color{};
-                    SDL_GetRGB(shown, drawn->format, &color.r, &color.g, &color.b);
-                    notWhite += color.r == 255 && color.g == 255 && color.b == 255 ? 0 : 1;
-                } else {
-                    differing += shown == pixelAt(expected.get(), x, y) ? 0 : 1;
+                starsOnInk += star && alpha > 0 ? 1 : 0;
+                const std::uint8_t expected = star ? 255 : alpha;
+                SDL_Color shown{};
+                SDL_GetRGB(pixelAt(drawn.get(), x, y), drawn->format, &shown.r, &shown.g, &shown.b);
+                if (shown.r != expected || shown.g != expected || shown.b != expected) {
+                    if (wrong++ == 0) {
+                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                                std::to_string(shown.r) + ", " + std::to_string(shown.g) + ", " +
+                                std::to_string(shown.b) + " for " + std::to_string(expected);
+                    }
                 }
             }
         }
-        EXPECT_EQ(differing, 0) << "pixels that differ from the labels blended over the stars";
-        EXPECT_EQ(notWhite, 0) << "star pixels that are not white";
-        EXPECT_GE(onInk, 10) << "star pixels on the labels' ink";
+        EXPECT_EQ(wrong, 0) << "pixels other than white text over the stars; the first: " << first;
+        EXPECT_GE(starsOnInk, 10) << "star pixels on the labels' ink";
     }
     int inked = 0;
     for (const SDL_Rect& box : menuLogo->texture.Ink()) {
