@@ -333,8 +333,13 @@ TEST_P(LabelEquivalenceTest, MenuOfLabelsLaidOnBlackUnderTheStarsShowsWhiteTextO
         };
         std::vector<Ink> inks;
         for (const Placed& placed : labels) {
-            SurfacePtr text = renderBlended(placed.label.font.OpenForScreen(applicationViewport),
-                                            placed.label.content, SDL_Color{255, 255, 255, 255});
+            const SurfacePtr rendered =
+                renderBlended(placed.label.font.OpenForScreen(applicationViewport),
+                              placed.label.content, SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(rendered, nullptr);
+            // Read from a copy SDL makes: sdl2-compat frees the pixels SDL_ttf allocates only for
+            // a surface that has been through SDL, as the game's always go on to a texture.
+            SurfacePtr text(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
             ASSERT_NE(text, nullptr);
             const SDL_Point corner = applicationViewport.ToScreen(placed.corner);
             const SDL_Rect onScreen{corner.x, corner.y, text->w, text->h};
