@@ -1217,19 +1217,14 @@ void drawMenu() {
 }
 
 // The menu as it was drawn before its labels were laid on black: the stars on the black screen,
-// then each label's white text rendered now and blended over them whole.
+// then each label's white text (made by blendedMenuScene) blended over them whole.
 void drawMenuBlendedOverTheStars() {
     SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
     SDL_RenderClear(applicationRenderer);
     application.DrawStars();
-    for (const auto& [label, layoutCorner] : menuLabels()) {
-        const SurfacePtr text = renderBlended(label->font.OpenForScreen(applicationViewport),
-                                              label->content, SDL_Color{255, 255, 255, 255});
-        const TexturePtr blended =
-            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, text.get()));
-        const SDL_Point corner = applicationViewport.ToScreen(layoutCorner);
-        const SDL_Rect onScreen{corner.x, corner.y, text ? text->w : 0, text ? text->h : 0};
-        SDL_RenderCopy(applicationRenderer, blended.get(), nullptr, &onScreen);
+    for (const BlendedLabel& blended : blendedMenuLabels) {
+        copyUnscaled(applicationRenderer, blended.texture.get(),
+                     applicationViewport.ToScreen(blended.corner));
     }
 }
 
@@ -1306,7 +1301,7 @@ void compareOnThisRenderer(std::FILE* out) {
     overlayScore->Update("Your score: 1234", applicationRenderer);
     const Difference texts = compareDrawings(drawGameTexts, drawGameTextsWhole);
     gameOver = false;
-    menuScene();
+    blendedMenuScene();
     starsOnTheMenuLabels();
     const Difference menu = compareDrawings(drawMenu, drawMenuBlendedOverTheStars);
     std::fprintf(out,
