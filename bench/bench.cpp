@@ -307,6 +307,27 @@ void frameWithTheWordBoxFilledWhole() {
     SDL_RenderPresent(applicationRenderer);
 }
 
+// The starfield as it was filled before its one-pixel stars became points: every star on the
+// screen a rectangle of one fill call a layer.
+void fillEveryStar() {
+    static std::vector<SDL_Rect> squares;
+    SDL_SetRenderDrawColor(applicationRenderer, 255, 255, 255, 255);
+    for (const Background* layer :
+         {&application.background1, &application.background2, &application.background3}) {
+        squares.clear();
+        for (const Star& star : layer->stars) {
+            if (star.x < 0.0f || star.x > static_cast<float>(ScreenWidth) || star.y < 0.0f ||
+                star.y > static_cast<float>(ScreenHeight)) {
+                continue;
+            }
+            squares.push_back(applicationViewport.ToScreen(
+                SDL_Rect{static_cast<int>(star.x), static_cast<int>(star.y), star.rectangle.w,
+                         star.rectangle.h}));
+        }
+        SDL_RenderFillRects(applicationRenderer, squares.data(), static_cast<int>(squares.size()));
+    }
+}
+
 // ---- Frames that make something new ----
 
 // The frame in which the last letter of a word arrives: the asteroid bursts into 3,500
@@ -580,6 +601,10 @@ std::vector<Scene> sceneTable() {
     scenes.push_back(againstTheOld("frame: level 1, word box by its sides", levelOneScene,
                                    steadyFrame, frameWithTheWordBoxFilledWhole,
                                    "its frame filled whole"));
+    scenes.push_back(againstTheOld(
+        "part: starfield, one-pixel stars as points", menuScene,
+        [] { partFrame([] { application.DrawStars(); }); }, [] { partFrame(fillEveryStar); },
+        "every star filled"));
 
     const auto calibration = [](const char* label, void (*draw)(), Unit unit) {
         Scene made =
@@ -1304,14 +1329,17 @@ void compareOnThisRenderer(std::FILE* out) {
     blendedMenuScene();
     starsOnTheMenuLabels();
     const Difference menu = compareDrawings(drawMenu, drawMenuBlendedOverTheStars);
+    menuScene();
+    const Difference stars = compareDrawings([] { application.DrawStars(); }, fillEveryStar);
     std::fprintf(out,
                  "on this renderer, against the old drawing (pixels that differ, largest channel "
                  "difference):\n  the busy wave's rocks and labels batched %d (%d), the ship by "
                  "its ink %d (%d), 3 live bursts on their canvases %d (%d), the game's texts by "
-                 "their ink %d (%d), the menu with its labels opaque under the stars %d (%d)\n",
+                 "their ink %d (%d), the menu with its labels opaque under the stars %d (%d), the "
+                 "starfield with its one-pixel stars as points %d (%d)\n",
                  field.pixels, field.largestChannel, ship.pixels, ship.largestChannel,
                  bursts.pixels, bursts.largestChannel, texts.pixels, texts.largestChannel,
-                 menu.pixels, menu.largestChannel);
+                 menu.pixels, menu.largestChannel, stars.pixels, stars.largestChannel);
     std::fflush(out);
 }
 

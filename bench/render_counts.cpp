@@ -247,6 +247,7 @@ int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, in
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int);
 int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+int __real_SDL_RenderDrawPoints(SDL_Renderer*, const SDL_Point*, int);
 
 int __wrap_SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
                           const SDL_Rect* destination) {
@@ -298,6 +299,17 @@ int __wrap_SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_Rect* rectangle
         }
     }
     return __real_SDL_RenderFillRects(renderer, rectangles, count);
+}
+
+int __wrap_SDL_RenderDrawPoints(SDL_Renderer* renderer, const SDL_Point* points, int count) {
+    if (counting) {
+        meteorkeys::bench::noteDraw(nullptr);
+        for (int i = 0; i < count; ++i) {
+            const SDL_Rect pixel{points[i].x, points[i].y, 1, 1};
+            counts.filledPixels += meteorkeys::bench::pixels(renderer, &pixel);
+        }
+    }
+    return __real_SDL_RenderDrawPoints(renderer, points, count);
 }
 
 int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* area, const void* pixels,

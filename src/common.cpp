@@ -112,12 +112,19 @@ Image loadTexture(SDL_Renderer* renderer, const char* path) {
 }
 
 void FillBatch::Flush() {
-    if (count_ == 0) {
+    if (count_ == 0 && pointCount_ == 0) {
         return;
     }
+    // One colour, every square opaque: which call goes first does not change a pixel.
     SDL_SetRenderDrawColor(renderer_, color_.r, color_.g, color_.b, color_.a);
-    SDL_RenderFillRects(renderer_, rectangles_.data(), static_cast<int>(count_));
-    count_ = 0;
+    if (count_ != 0) {
+        SDL_RenderFillRects(renderer_, rectangles_.data(), static_cast<int>(count_));
+        count_ = 0;
+    }
+    if (pointCount_ != 0) {
+        SDL_RenderDrawPoints(renderer_, points_.data(), static_cast<int>(pointCount_));
+        pointCount_ = 0;
+    }
 }
 
 }  // namespace meteorkeys

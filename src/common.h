@@ -70,12 +70,18 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 
 // Collects opaque squares of one colour and fills them a few hundred per call. That gives the
 // same pixels as one call per square, and spares software OpenGL drivers a call per square.
+// Squares of one pixel go out as points: llvmpipe sets a point up for about half of what the
+// two triangles of a filled square take, and a starfield is mostly such squares.
 class FillBatch {
 public:
     FillBatch(SDL_Renderer* renderer, SDL_Color color) : renderer_(renderer), color_(color) {}
     void Add(const SDL_Rect& rectangle) {
-        rectangles_[count_++] = rectangle;
-        if (count_ == rectangles_.size()) {
+        if (rectangle.w == 1 && rectangle.h == 1) {
+            points_[pointCount_++] = SDL_Point{rectangle.x, rectangle.y};
+        } else {
+            rectangles_[count_++] = rectangle;
+        }
+        if (count_ == rectangles_.size() || pointCount_ == points_.size()) {
             Flush();
         }
     }
@@ -87,6 +93,8 @@ private:
     SDL_Color color_;
     std::array<SDL_Rect, 256> rectangles_;
     std::size_t count_ = 0;
+    std::array<SDL_Point, 256> points_;
+    std::size_t pointCount_ = 0;
 };
 
 }  // namespace meteorkeys

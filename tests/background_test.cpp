@@ -301,5 +301,21 @@ TEST_F(StarfieldTest, EmptyLayerUpdatesAndDrawsNothing) {
     EXPECT_EQ(screen().pixel(0, 0), black);
 }
 
+// A layer's stars go out together, so a star left alone in its layer, as the big star always
+// is, must still be drawn, whatever its size.
+TEST_F(StarfieldTest, StarAloneInItsLayerIsDrawn) {
+    for (const std::int32_t size : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << "star of " << size << " x " << size);
+        screen().clear();
+        Background layer = NewBackground(1, size, size, 0.4f);
+        layer.stars[0].x = 300.0f;
+        layer.stars[0].y = 400.0f;
+        layer.Draw(screen().renderer());
+        EXPECT_EQ(screen().countPixels(SDL_Rect{300, 400, size, size}, white), size * size);
+        const SDL_Rect lit = screen().litBounds();
+        EXPECT_EQ(lit.w * lit.h, size * size) << "nothing but the star";
+    }
+}
+
 }  // namespace
 }  // namespace meteorkeys::testing

@@ -535,6 +535,7 @@ SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int
 
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int);
+int __real_SDL_RenderDrawPoints(SDL_Renderer*, const SDL_Point*, int);
 
 int __wrap_SDL_RenderFillRect(SDL_Renderer* renderer, const SDL_Rect* rectangle) {
     meteorkeys::testing::noteFill(renderer, rectangle);
@@ -546,6 +547,14 @@ int __wrap_SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_Rect* rectangle
         meteorkeys::testing::noteFill(renderer, &rectangles[i]);
     }
     return __real_SDL_RenderFillRects(renderer, rectangles, count);
+}
+
+int __wrap_SDL_RenderDrawPoints(SDL_Renderer* renderer, const SDL_Point* points, int count) {
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect pixel{points[i].x, points[i].y, 1, 1};
+        meteorkeys::testing::noteFill(renderer, &pixel);
+    }
+    return __real_SDL_RenderDrawPoints(renderer, points, count);
 }
 
 }  // extern "C"

@@ -116,7 +116,8 @@ private:
     std::string scratch_;
 };
 
-// While one lives, every fill the test binary asks SDL for is noted with its colour. The
+// While one lives, every fill the test binary asks SDL for, and every point as the fill of its
+// pixel, is noted with its colour. The
 // software renderer rounds every fill to whole pixels and hides what an accelerated renderer
 // would lose, so a test can check the rectangles themselves.
 class DrawLog {
