@@ -403,12 +403,10 @@ TEST(ScreenReadingLayout, FindsTheLayoutBetweenTheBarsOfEveryShape) {
         ScreenSize screen;
         screenreader::Area layout;
     };
-    for (const Case& c : {Case{{1920, 1080}, {0, 0, 1920, 1080}},
-                          Case{{1366, 768}, {0, 0, 1365, 768}},
-                          Case{{1280, 1024}, {0, 152, 1280, 720}},
-                          Case{{1080, 1920}, {0, 656, 1080, 608}},
-                          Case{{5120, 1440}, {1280, 0, 2560, 1440}},
-                          Case{{7680, 4320}, {0, 0, 7680, 4320}}}) {
+    for (const Case& c :
+         {Case{{1920, 1080}, {0, 0, 1920, 1080}}, Case{{1366, 768}, {0, 0, 1365, 768}},
+          Case{{1280, 1024}, {0, 152, 1280, 720}}, Case{{1080, 1920}, {0, 656, 1080, 608}},
+          Case{{5120, 1440}, {1280, 0, 2560, 1440}}, Case{{7680, 4320}, {0, 0, 7680, 4320}}}) {
         SCOPED_TRACE(std::to_string(c.screen.width) + " x " + std::to_string(c.screen.height));
         Picture picture;
         picture.width = c.screen.width;
@@ -444,12 +442,12 @@ TEST(ScreenReadingLayout, ReadsTheHudCornerAndTheTopGapInTheLayoutNotTheBars) {
 // A screenshot is read in its own format, whatever ImageMagick or SDL_image made of it: packed
 // three bytes a pixel, four with or without alpha, sixteen bits, or a palette.
 TEST(ScreenReadingFormats, ReadsEveryPixelFormatToTheSameColours) {
-    const std::vector<Colour> colours{labelRed, targetGreen, boxBlue, typedText, screenreader::white,
-                                      screenreader::black};
+    const std::vector<Colour> colours{labelRed,  targetGreen,         boxBlue,
+                                      typedText, screenreader::white, screenreader::black};
     const int width = static_cast<int>(colours.size());
-    for (const Uint32 format : {SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24,
-                                SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
-                                SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_INDEX8}) {
+    for (const Uint32 format :
+         {SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_ARGB8888,
+          SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_INDEX8}) {
         SCOPED_TRACE(SDL_GetPixelFormatName(format));
         const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, 2, 0, format));
         ASSERT_NE(surface, nullptr) << SDL_GetError();
@@ -497,7 +495,8 @@ Picture gameStart(const ScreenSize& size, int seed, double magnified = 1.0) {
     };
     // Stars at places of their own, some in the parts compared, none touching the text.
     for (int i = 0; i < 40; ++i) {
-        const SDL_Point star = place(1450 + (i * 37 + seed * 11) % 460, 950 + (i * 53 + seed * 7) % 2);
+        const SDL_Point star =
+            place(1450 + (i * 37 + seed * 11) % 460, 950 + (i * 53 + seed * 7) % 2);
         canvas.fill(star.x, star.y, pixelsFor(scale), pixelsFor(scale), screenreader::white);
     }
     const int points = magnified == 1.0 ? pixelsFor(hudFontSize * scale) : hudFontSize;
@@ -542,8 +541,7 @@ TEST_P(ScreenReadingTest, ADifferentPartIsToldApart) {
 TEST_P(ResampledTextTest, TheLayoutsTextResampledDiffersInMostOfItsInk) {
     const Picture own = gameStart(GetParam(), 1);
     const Picture resampled = gameStart(GetParam(), 1, scale());
-    const screenreader::Sameness hud =
-        screenreader::compareAt(resampled, own, part("hud").layout);
+    const screenreader::Sameness hud = screenreader::compareAt(resampled, own, part("hud").layout);
     EXPECT_GT(hud.percent, 30.0) << hud.differing << " of " << hud.inked;
 }
 
