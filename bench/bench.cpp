@@ -1092,11 +1092,27 @@ std::vector<std::uint32_t> readScreen() {
 struct Difference {
     int pixels = 0;
     int largestChannel = 0;
+    // Where the first reading differed, a second one: a drawing that differs from the old
+    // differs every time, while llvmpipe now and then reads back a band of the screen from
+    // before the frame (seen twice in many runs, at 2560 x 1440 and 3840 x 2160).
+    int againPixels = 0;
+    int againLargestChannel = 0;
+    bool readAgain = false;
 };
+
+std::string describe(const Difference& difference) {
+    std::string text =
+        std::to_string(difference.pixels) + " (" + std::to_string(difference.largestChannel) + ")";
+    if (difference.readAgain) {
+        text += ", drawn and read again " + std::to_string(difference.againPixels) + " (" +
+                std::to_string(difference.againLargestChannel) + ")";
+    }
+    return text;
+}
 
 // Draws the picture both ways over the same backdrop and compares the colour channels.
 template <typename Fast, typename Plain>
-Difference compareDrawings(Fast fast, Plain plain) {
+Difference compareDrawingsOnce(Fast fast, Plain plain) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(applicationRenderer, &width, &height);
@@ -1132,6 +1148,18 @@ Difference compareDrawings(Fast fast, Plain plain) {
             const int b = static_cast<int>((expected[i] >> shift) & 0xFFu);
             difference.largestChannel = std::max(difference.largestChannel, std::abs(a - b));
         }
+    }
+    return difference;
+}
+
+template <typename Fast, typename Plain>
+Difference compareDrawings(Fast fast, Plain plain) {
+    Difference difference = compareDrawingsOnce(fast, plain);
+    if (difference.pixels != 0) {
+        const Difference again = compareDrawingsOnce(fast, plain);
+        difference.readAgain = true;
+        difference.againPixels = again.pixels;
+        difference.againLargestChannel = again.largestChannel;
     }
     return difference;
 }
@@ -1333,13 +1361,12 @@ void compareOnThisRenderer(std::FILE* out) {
     const Difference stars = compareDrawings([] { application.DrawStars(); }, fillEveryStar);
     std::fprintf(out,
                  "on this renderer, against the old drawing (pixels that differ, largest channel "
-                 "difference):\n  the busy wave's rocks and labels batched %d (%d), the ship by "
-                 "its ink %d (%d), 3 live bursts on their canvases %d (%d), the game's texts by "
-                 "their ink %d (%d), the menu with its labels opaque under the stars %d (%d), the "
-                 "starfield with its one-pixel stars as points %d (%d)\n",
-                 field.pixels, field.largestChannel, ship.pixels, ship.largestChannel,
-                 bursts.pixels, bursts.largestChannel, texts.pixels, texts.largestChannel,
-                 menu.pixels, menu.largestChannel, stars.pixels, stars.largestChannel);
+                 "difference):\n  the busy wave's rocks and labels batched %s, the ship by its "
+                 "ink %s, 3 live bursts on their canvases %s, the game's texts by their ink %s, "
+                 "the menu with its labels opaque under the stars %s, the starfield with its "
+                 "one-pixel stars as points %s\n",
+                 describe(field).c_str(), describe(ship).c_str(), describe(bursts).c_str(),
+                 describe(texts).c_str(), describe(menu).c_str(), describe(stars).c_str());
     std::fflush(out);
 }
 
