@@ -65,7 +65,7 @@ test-on-debian:
 # against the bare loop on that screen.
 # 3840 x 2160 is what a scale-2 laptop draws.
 BENCH_SCREENS ?= 1366x768 2560x1440 3840x2160
-BENCH_SCREEN_SCENES ?= ^(frame: (menu|level 1|level 20, 3 (live|moving) \+ 20 inert explosions|level 20, no explosions|level 20, \+ 3 (live|moving) explosions|key press|explosion created|startGame, first|startGame, later|menu, labels laid on black|level 1, word box by its sides)|part: starfield, one-pixel stars as points)/
+BENCH_SCREEN_SCENES ?= ^(frame: (menu|level 1|level 20, 3 (live|moving) \+ 20 inert explosions|level 20, no explosions|level 20, \+ 3 (live|moving) explosions|key press|explosion created|startGame, first|startGame, later|menu, labels laid on black|level 1, word box by its sides|level 1, exhaust by the squares that show)|part: starfield, one-pixel stars as points)/
 bench: test-packages
 	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
 	touch $(CONFIGURED)

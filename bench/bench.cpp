@@ -328,6 +328,40 @@ void fillEveryStar() {
     }
 }
 
+// The exhaust as it was drawn before only the squares that show were filled: every square, orange
+// then yellow, one fill call a colour.
+void fillEveryBeamSquare() {
+    JetBeamParticleEffect& beam = currentPlayer->jetBeam;
+    for (std::vector<Particle>* list : {&beam.orangeParticles, &beam.yellowParticles}) {
+        const Particle& first = list->front();
+        FillBatch batch(applicationRenderer, SDL_Color{first.red, first.green, first.blue, 255});
+        for (const Particle& particle : *list) {
+            batch.Add(applicationViewport.ToScreen(
+                SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
+                         particle.rectangle.w, particle.rectangle.h}));
+        }
+        batch.Flush();
+    }
+}
+
+// A game frame whose exhaust is drawn that way, everything else as the game draws it.
+void frameWithEveryBeamSquareFilled() {
+    application.Advance(clockNow);
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    application.DrawStars();
+    fillEveryBeamSquare();
+    static SpriteBatch ship;
+    applicationViewport.QueueImage(ship, currentPlayer->texture, currentPlayer->rectangle);
+    ship.Flush(applicationRenderer);
+    currentGame->Draw(applicationRenderer);
+    drawLevel(application.deltaTime);
+    drawGameOver();
+    drawHUD();
+    drawCurrentWord();
+    SDL_RenderPresent(applicationRenderer);
+}
+
 // ---- Frames that make something new ----
 
 // The frame in which the last letter of a word arrives: the asteroid bursts into 3,500
@@ -601,6 +635,9 @@ std::vector<Scene> sceneTable() {
     scenes.push_back(againstTheOld("frame: level 1, word box by its sides", levelOneScene,
                                    steadyFrame, frameWithTheWordBoxFilledWhole,
                                    "its frame filled whole"));
+    scenes.push_back(againstTheOld("frame: level 1, exhaust by the squares that show",
+                                   levelOneScene, steadyFrame, frameWithEveryBeamSquareFilled,
+                                   "every square filled"));
     scenes.push_back(againstTheOld(
         "part: starfield, one-pixel stars as points", menuScene,
         [] { partFrame([] { application.DrawStars(); }); }, [] { partFrame(fillEveryStar); },
@@ -1322,7 +1359,7 @@ void compareOnThisRenderer(std::FILE* out) {
     const Difference ship = compareDrawings(
         [] { currentPlayer->Draw(applicationRenderer); },
         [] {
-            currentPlayer->jetBeam.Draw(applicationRenderer);
+            fillEveryBeamSquare();
             applicationViewport.CopyImage(applicationRenderer, currentPlayer->texture.get(),
                                           currentPlayer->rectangle);
         });
@@ -1362,7 +1399,8 @@ void compareOnThisRenderer(std::FILE* out) {
     std::fprintf(out,
                  "on this renderer, against the old drawing (pixels that differ, largest channel "
                  "difference):\n  the busy wave's rocks and labels batched %s, the ship by its "
-                 "ink %s, 3 live bursts on their canvases %s, the game's texts by their ink %s, "
+                 "ink and its exhaust by the squares that show %s, 3 live bursts on their canvases "
+                 "%s, the game's texts by their ink %s, "
                  "the menu with its labels opaque under the stars %s, the starfield with its "
                  "one-pixel stars as points %s\n",
                  describe(field).c_str(), describe(ship).c_str(), describe(bursts).c_str(),

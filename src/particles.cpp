@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -142,6 +143,121 @@ void updateParticle(Particle& particle, float deltaTime) {
     if (!particle.IsAlive()) {
         particle.Reset();
     }
+}
+
+// The squares of one colour of the exhaust, where they are drawn on the screen.
+struct Squares {
+    std::array<SDL_Rect, 64> rectangles{};
+    std::size_t count = 0;
+    SDL_Color colour{};
+};
+
+// Moves every particle's square to where it is drawn, as Particle::Draw does, and collects the
+// squares; false when there are more than `Squares` holds.
+bool placeAll(std::vector<Particle>& particles, Squares& squares) {
+    if (particles.size() > squares.rectangles.size()) {
+        return false;
+    }
+    squares.count = 0;
+    for (Particle& particle : particles) {
+        squares.rectangles[squares.count++] = placeSquare(particle);
+    }
+    if (!particles.empty()) {
+        const Particle& first = particles.front();
+        squares.colour = SDL_Color{first.red, first.green, first.blue, 255};
+    }
+    return true;
+}
+
+// The pixels the exhaust can spread over, and for each how many squares cover it: at 3840 x 2160
+// it takes about 36 x 110.
+constexpr std::int32_t gridWidth = 64;
+constexpr std::int32_t gridHeight = 192;
+
+template <typename Visit>
+void forEachPixel(const SDL_Rect& square, const SDL_Rect& box, Visit visit) {
+    for (std::int32_t y = square.y - box.y; y < square.y - box.y + square.h; ++y) {
+        const std::int32_t row = y * gridWidth;
+        for (std::int32_t x = square.x - box.x; x < square.x - box.x + square.w; ++x) {
+            if (!visit(static_cast<std::size_t>(row + x))) {
+                return;
+            }
+        }
+    }
+}
+
+// Lists of opaque squares, each in one colour and each drawn over the ones before it, cut down to
+// the squares that show: a square goes when every one of its pixels is also covered by a later
+// list or by another square of its own list that stays. The screen ends up the same. The
+// exhaust's sixty squares lie on a few hundred pixels, most of them under several squares, and
+// llvmpipe sets up and shades every square whole: about twenty squares are left. False, with
+// nothing dropped, when the squares spread wider than the grid.
+bool dropHidden(std::array<Squares, 2>& lists) {
+    std::int32_t left = INT32_MAX;
+    std::int32_t top = INT32_MAX;
+    std::int32_t right = INT32_MIN;
+    std::int32_t bottom = INT32_MIN;
+    for (const Squares& squares : lists) {
+        for (std::size_t i = 0; i < squares.count; ++i) {
+            const SDL_Rect& square = squares.rectangles[i];
+            left = std::min(left, square.x);
+            top = std::min(top, square.y);
+            right = std::max(right, square.x + square.w);
+            bottom = std::max(bottom, square.y + square.h);
+        }
+    }
+    if (right <= left || bottom <= top) {
+        return true;  // nothing to draw
+    }
+    if (right - left > gridWidth || bottom - top > gridHeight) {
+        return false;
+    }
+    const SDL_Rect box{left, top, right - left, bottom - top};
+    // How many kept squares of the list at hand cover each pixel, and whether a later list does.
+    static std::array<std::uint8_t, gridWidth * gridHeight> own;
+    static std::array<std::uint8_t, gridWidth * gridHeight> above;
+    for (std::int32_t y = 0; y < box.h; ++y) {
+        const auto row = static_cast<std::ptrdiff_t>(y) * gridWidth;
+        std::fill_n(above.begin() + row, box.w, std::uint8_t{0});
+    }
+    for (auto list = lists.rbegin(); list != lists.rend(); ++list) {
+        for (std::int32_t y = 0; y < box.h; ++y) {
+            const auto row = static_cast<std::ptrdiff_t>(y) * gridWidth;
+            std::fill_n(own.begin() + row, box.w, std::uint8_t{0});
+        }
+        for (std::size_t i = 0; i < list->count; ++i) {
+            forEachPixel(list->rectangles[i], box, [](std::size_t at) {
+                ++own[at];
+                return true;
+            });
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list->count; ++i) {
+            const SDL_Rect square = list->rectangles[i];
+            bool hidden = true;
+            forEachPixel(square, box, [&hidden](std::size_t at) {
+                hidden = above[at] != 0 || own[at] > 1;
+                return hidden;
+            });
+            if (hidden) {
+                forEachPixel(square, box, [](std::size_t at) {
+                    --own[at];
+                    return true;
+                });
+            } else {
+                list->rectangles[kept++] = square;
+            }
+        }
+        list->count = kept;
+        // The kept squares and what lay above before cover all the list covered.
+        for (std::size_t i = 0; i < kept; ++i) {
+            forEachPixel(list->rectangles[i], box, [](std::size_t at) {
+                above[at] = 1;
+                return true;
+            });
+        }
+    }
+    return true;
 }
 
 }  // namespace beam
@@ -478,8 +594,20 @@ void JetBeamParticleEffect::Update(float deltaTime) {
 
 void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
     // Yellow over orange.
-    drawSquares(renderer, orangeParticles, false);
-    drawSquares(renderer, yellowParticles, false);
+    std::array<beam::Squares, 2> lists;
+    if (!beam::placeAll(orangeParticles, lists[0]) || !beam::placeAll(yellowParticles, lists[1]) ||
+        !beam::dropHidden(lists)) {
+        drawSquares(renderer, orangeParticles, false);
+        drawSquares(renderer, yellowParticles, false);
+        return;
+    }
+    for (const beam::Squares& squares : lists) {
+        FillBatch batch(renderer, squares.colour);
+        for (std::size_t i = 0; i < squares.count; ++i) {
+            batch.Add(squares.rectangles[i]);
+        }
+        batch.Flush();
+    }
 }
 
 SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,

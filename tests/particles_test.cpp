@@ -374,6 +374,27 @@ TEST_F(JetBeamTest, YellowSquaresLieOverOrangeOnes) {
               beamYellow);
 }
 
+// Frame after frame the exhaust shows exactly its squares, yellow over orange, though only the
+// squares that show anything are filled: its sixty squares pile up on a few hundred pixels.
+TEST_F(JetBeamTest, EveryFrameShowsEverySquareButFillsOnlyThoseThatShow) {
+    JetBeamParticleEffect beam = NewJetBeamParticleEffect(952.0f, 936.0f);
+    const SDL_Rect area{940, 925, 40, 70};
+    const float deltas[] = {16.0f, 0.0f, 3.0f, 17.0f, 16.0f, 49.0f, 1.0f, 33.0f, 16.0f, 7.0f};
+    std::size_t fills = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        beam.Update(deltas[frame % 10]);
+        screen().clear();
+        DrawLog log;
+        beam.Draw(screen().renderer());
+        fills += log.fills(beamOrange).size() + log.fills(beamYellow).size();
+        ASSERT_TRUE(
+            screenShows(screen(), area,
+                        paintSquares(area, {&beam.orangeParticles, &beam.yellowParticles}, false)));
+    }
+    EXPECT_LT(fills, 60u * 60u / 2u) << "fewer than half the squares filled";
+}
+
 // ---- Explosion ----
 
 TEST_F(ExplosionTest, BuildsFiveHundredWhiteThousandYellowTwoThousandOrange) {
