@@ -395,6 +395,38 @@ TEST_P(ScreenSizeTest, LabelsAreRasterisedAtTheScreensResolution) {
 
 // The explosion's squares keep the three pure colours of the burst and at least one pixel each,
 // however small the screen; a tiny one shrinks them to single pixels.
+// The exhaust leaves out the squares that show nothing; at every scale its picture is still that
+// of every square filled, orange then yellow, square by square.
+TEST_P(ScreenSizeTest, ExhaustShowsWhatEverySquareFilledShows) {
+    SoftwareScreen plain(sized().width(), sized().height());
+    JetBeamParticleEffect beam = NewJetBeamParticleEffect(952.0f, 936.0f);
+    const SDL_Rect around = view().ToScreen(SDL_Rect{930, 920, 60, 80});
+    for (const float delta : {0.0f, 16.0f, 49.0f, 33.0f, 7.0f}) {
+        SCOPED_TRACE(::testing::Message() << "after " << delta << " ms");
+        beam.Update(delta);
+        sized().clear();
+        beam.Draw(sized().renderer());
+        plain.clear();
+        for (auto* list : {&beam.orangeParticles, &beam.yellowParticles}) {
+            for (Particle& particle : *list) {
+                particle.Draw(plain.renderer());
+            }
+        }
+        const PixelReader drawn(sized());
+        const PixelReader expected(plain);
+        int differing = 0;
+        int lit = 0;
+        for (int y = around.y; y < around.y + around.h; ++y) {
+            for (int x = around.x; x < around.x + around.w; ++x) {
+                differing += drawn.at(x, y) == expected.at(x, y) ? 0 : 1;
+                lit += expected.at(x, y) == black ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "of " << lit << " lit pixels";
+        EXPECT_GT(lit, 0);
+    }
+}
+
 TEST_P(ScreenSizeTest, BurstSquaresKeepTheirColoursAndAtLeastOnePixel) {
     constexpr SDL_Color colours[] = {
         {255, 255, 255, 255}, {255, 255, 155, 255}, {255, 160, 40, 255}, {0, 0, 0, 255}};
