@@ -9,6 +9,7 @@
 
 #include "background.h"
 #include "common.h"
+#include "x11_errors.h"
 
 namespace meteorkeys {
 
@@ -42,7 +43,7 @@ public:
 
 // The libraries, the desktop full-screen window and its accelerated renderer, opened the way the
 // game opens them. Throws FatalError when there is no real display, no window or no renderer.
-// Members go in reverse order: renderer, window, then the libraries.
+// Members go in reverse order: renderer, window, X errors as they were, then the libraries.
 class Display {
 public:
     Display();
@@ -51,6 +52,7 @@ public:
 
 private:
     Libraries libraries_;
+    VanishedWindowsTolerated x11Errors_;
     WindowPtr window_;
     RendererPtr renderer_;
 };

@@ -25,6 +25,7 @@ ii |pkgconf|pkg-config (= 1.8.1-4)
 ii |libsdl2-compat-dev|libsdl2-dev (= 2.32.54+ds-1)
 ii |libsdl2-image-dev|
 rc |libsdl2-ttf-dev|
+ii |libx11-dev|
 DATABASE
 mkdir "$scratch/bin"
 cat >"$scratch/bin/dpkg-query" <<'FAKE'
