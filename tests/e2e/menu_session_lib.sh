@@ -10,6 +10,17 @@
 
 titlePixels=0
 
+# Stops the sourcing script when a tool that menuSession runs is missing.
+requireMenuSessionTools() {
+  local tool
+  for tool in timeout xvfb-run xdotool import convert; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "FAIL: $tool is not installed (make test-packages installs it)" >&2
+      exit 1
+    fi
+  done
+}
+
 menuSession() {
   local program=$1 work=$2 status=0
   cat >"$work/session.sh" <<'SESSION'

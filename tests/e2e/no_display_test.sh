@@ -14,12 +14,7 @@ binary=$(realpath "$1")
 root=$(realpath "$2")
 cd "$root"
 
-for tool in timeout xvfb-run xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (make test-packages installs it)" >&2
-    exit 1
-  fi
-done
+requireMenuSessionTools
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-no-display.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -16,12 +16,7 @@ binary=$(realpath "$1")
 root=$(realpath "$2")
 cd "$root"
 
-for tool in timeout xvfb-run xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (make test-packages installs it)" >&2
-    exit 1
-  fi
-done
+requireMenuSessionTools
 probe=${METEORKEYS_VANISHED_WINDOW_PROBE:-}
 if [ -z "$probe" ] || [ ! -f "$probe" ]; then
   echo "FAIL: METEORKEYS_VANISHED_WINDOW_PROBE must name the probe built with the tests" >&2
