@@ -393,8 +393,6 @@ TEST_P(ScreenSizeTest, LabelsAreRasterisedAtTheScreensResolution) {
     EXPECT_GT(inked, 100);
 }
 
-// The explosion's squares keep the three pure colours of the burst and at least one pixel each,
-// however small the screen; a tiny one shrinks them to single pixels.
 // The exhaust leaves out the squares that show nothing; at every scale its picture is still that
 // of every square filled, orange then yellow, square by square.
 TEST_P(ScreenSizeTest, ExhaustShowsWhatEverySquareFilledShows) {
@@ -427,6 +425,8 @@ TEST_P(ScreenSizeTest, ExhaustShowsWhatEverySquareFilledShows) {
     }
 }
 
+// The explosion's squares keep the three pure colours of the burst and at least one pixel each,
+// however small the screen; a tiny one shrinks them to single pixels.
 TEST_P(ScreenSizeTest, BurstSquaresKeepTheirColoursAndAtLeastOnePixel) {
     constexpr SDL_Color colours[] = {
         {255, 255, 255, 255}, {255, 255, 155, 255}, {255, 160, 40, 255}, {0, 0, 0, 255}};

@@ -51,7 +51,7 @@ TEST_F(X11ErrorsTest, AWindowThatHasGoneIsLetGoAndEveryOtherErrorPassedOn) {
     EXPECT_EQ(passedOn, (std::vector<int>{BadDrawable, BadMatch, BadAlloc, BadValue}));
 }
 
-TEST_F(X11ErrorsTest, TheHandlerBeforeComesBackWhenTheWindowHasGone) {
+TEST_F(X11ErrorsTest, TheHandlerSetBeforeIsBackOnceItGoes) {
     { const VanishedWindowsTolerated tolerated; }
     raise(BadWindow);
     EXPECT_EQ(passedOn, std::vector<int>{BadWindow});
