@@ -269,8 +269,7 @@ int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture,
         int height = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
         const int corners = indices != nullptr ? indexCount : vertexCount;
-        counts.quads += static_cast<std::uint64_t>(corners / 6);
-        meteorkeys::bench::notePixels(renderer, texture, [&](auto visit) {
+        const auto visitTriangles = [&](auto visit) {
             for (int i = 0; i + 2 < corners; i += 3) {
                 const SDL_Vertex* triangle[3];
                 for (int k = 0; k < 3; ++k) {
@@ -278,7 +277,14 @@ int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture,
                 }
                 meteorkeys::bench::visitTriangle(renderer, triangle, width, height, visit);
             }
-        });
+        };
+        if (texture == nullptr) {
+            // Rectangles filled as triangles.
+            visitTriangles([](int, int, int, int) { counts.filledPixels += 1; });
+        } else {
+            counts.quads += static_cast<std::uint64_t>(corners / 6);
+            meteorkeys::bench::notePixels(renderer, texture, visitTriangles);
+        }
     }
     return __real_SDL_RenderGeometry(renderer, texture, vertices, vertexCount, indices, indexCount);
 }

@@ -212,6 +212,10 @@ void requireRealDisplay() {
 
 Display::Display() {
     requireRealDisplay();
+    // The renderer draws in two dimensions and never tests depth. A window without a depth
+    // buffer also lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see sprites.h),
+    // and spares the memory of a buffer the size of the screen.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    ScreenWidth, ScreenHeight,
                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI));

@@ -160,8 +160,7 @@ AtlasSlot Atlas::Reserve(SDL_Renderer* renderer, int width, int height) {
         return AtlasSlot{};
     }
     const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
-    TexturePtr texture = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_TARGET, side, side));
+    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, side, side);
     if (!texture) {
         return AtlasSlot{};
     }

@@ -1,6 +1,7 @@
 #include "background.h"
 
 #include "random.h"
+#include "sprites.h"
 #include "state.h"
 
 namespace meteorkeys {
@@ -47,7 +48,7 @@ void Star::Draw(SDL_Renderer* renderer) {
     }
     const SDL_Rect pixels = applicationViewport.ToScreen(rectangle);
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderFillRect(renderer, &pixels);
+    fillRectangles(renderer, &pixels, 1);
 }
 
 Background NewBackground(std::uint64_t numberOfStars, std::int32_t starWidth,

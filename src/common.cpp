@@ -1,8 +1,10 @@
 #include "common.h"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,70 @@ TexturePtr adoptTexture(SDL_Texture* texture) {
 }
 
 std::int64_t liveTextureCount() { return texturesAlive; }
+
+namespace {
+
+// Whether the current OpenGL context draws on Mesa's llvmpipe.
+bool onLlvmpipe() {
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    return name != nullptr && std::strncmp(reinterpret_cast<const char*>(name), "llvmpipe", 8) == 0;
+}
+
+// Gives a texture SDL has just made, still empty, storage left to the driver's choice of
+// channel order (see createTexture). False when OpenGL could not give it, leaving the texture
+// without texels.
+bool storeInDriversOrder(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0) {
+        return true;
+    }
+    // SDL binds it as the one texture of its draw state and makes the context current; it stays
+    // bound, as SDL then believes it is.
+    if (SDL_GL_BindTexture(texture, nullptr, nullptr) != 0 || !onLlvmpipe()) {
+        return true;
+    }
+    using TexImage2D =
+        void(APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    using GetError = GLenum(APIENTRY*)();
+    const auto texImage2D = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
+    const auto getError = reinterpret_cast<GetError>(SDL_GL_GetProcAddress("glGetError"));
+    if (texImage2D == nullptr || getError == nullptr) {
+        return true;
+    }
+    while (getError() != GL_NO_ERROR) {
+        // Earlier errors are not this texture's.
+    }
+    // The format and type SDL uploads ARGB8888 with; the internal format unsized.
+    texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+               nullptr);
+    return getError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height) {
+    TexturePtr texture =
+        adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height));
+    if (texture && !storeInDriversOrder(renderer, texture.get(), width, height)) {
+        texture.reset();
+    }
+    return texture;
+}
+
+TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface)) {
+        return adoptTexture(SDL_CreateTextureFromSurface(renderer, surface));
+    }
+    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (texture &&
+        (SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch) != 0 ||
+         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND) != 0)) {
+        texture.reset();
+    }
+    return texture;
+}
 
 namespace {
 
@@ -107,8 +173,7 @@ Image loadTexture(SDL_Renderer* renderer, const char* path) {
     bleedIntoTransparentPixels(pixels.get());
     std::vector<SDL_Rect> ink;
     inkedBoxes(pixels.get(), ink);
-    return Image(adoptTexture(SDL_CreateTextureFromSurface(renderer, pixels.get())),
-                 std::move(ink));
+    return Image(textureFromSurface(renderer, pixels.get()), std::move(ink));
 }
 
 void FillBatch::Flush() {
@@ -118,7 +183,7 @@ void FillBatch::Flush() {
     // One colour, every square opaque: which call goes first does not change a pixel.
     SDL_SetRenderDrawColor(renderer_, color_.r, color_.g, color_.b, color_.a);
     if (count_ != 0) {
-        SDL_RenderFillRects(renderer_, rectangles_.data(), static_cast<int>(count_));
+        fillRectangles(renderer_, rectangles_.data(), static_cast<int>(count_));
         count_ = 0;
     }
     if (pointCount_ != 0) {

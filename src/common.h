@@ -27,6 +27,17 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 TexturePtr adoptTexture(SDL_Texture* texture);
 std::int64_t liveTextureCount();
 
+// The game's textures are all ARGB8888 and made here. On Mesa's llvmpipe, a rectangle drawn from
+// a texture goes through the driver's linear rasteriser, row by row instead of in blocks of
+// pixels through the shader, only when its texels are stored in the screen's channel order.
+// SDL asks OpenGL for sized RGBA8 storage, which Mesa 22 keeps in the other order; on llvmpipe
+// the texture is given storage again, left to the driver, which then takes the screen's order.
+// The texels are the same either way. Null when SDL cannot make the texture.
+TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height);
+// The pixels of `surface` as a static texture blended by its alpha, as
+// SDL_CreateTextureFromSurface makes it, stored as createTexture stores it.
+TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
+
 // A picture from a file as a texture, with the boxes of it that hold ink (see inkedBoxes in
 // sprites.h): copied one texel to one pixel, those are all of it that needs drawing. A texture
 // taken without them counts as inked all over.

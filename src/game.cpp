@@ -99,8 +99,7 @@ bool paintLabel(SDL_Renderer* renderer, SDL_Texture* target, SDL_Point corner, S
 // An opaque texture to paint a label of `width` x `height` pixels into, when the atlas has no
 // room for it.
 TexturePtr labelTexture(SDL_Renderer* renderer, int width, int height) {
-    TexturePtr label = adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                      SDL_TEXTUREACCESS_TARGET, width, height));
+    TexturePtr label = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, width, height);
     if (label) {
         SDL_SetTextureBlendMode(label.get(), SDL_BLENDMODE_NONE);
     }

@@ -82,11 +82,11 @@ void drawCurrentWord() {
     };
     SDL_SetRenderDrawColor(applicationRenderer, currentWordFrameColor.r, currentWordFrameColor.g,
                            currentWordFrameColor.b, currentWordFrameColor.a);
-    SDL_RenderFillRects(applicationRenderer, sides, 4);
+    fillRectangles(applicationRenderer, sides, 4);
     SDL_SetRenderDrawColor(applicationRenderer, currentWordBackgroundColor.r,
                            currentWordBackgroundColor.g, currentWordBackgroundColor.b,
                            currentWordBackgroundColor.a);
-    SDL_RenderFillRect(applicationRenderer, &backgroundPixels);
+    fillRectangles(applicationRenderer, &backgroundPixels, 1);
     // Unscaled and unclipped: a long word runs past the right edge of the box.
     currentWordTexture.Draw(applicationRenderer, applicationViewport.ToScreen(
                                                      SDL_Point{background.x + currentWordPadding,

@@ -155,7 +155,60 @@ float textureCoordinate(int texel, float size) {
     return coordinate;
 }
 
+// Whether `renderer` is SDL's software renderer. It blends a triangle with other arithmetic than
+// a copy on SDL 3, and a call costs it nothing worth saving: there each rectangle is copied or
+// filled as the rectangle it is.
+bool software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The two triangles of each of the first `quads` quads whose corners come four a quad: top left,
+// top right, bottom left, bottom right. Each is split as the OpenGL renderers split a copied
+// rectangle, from the top-right corner (a scaled image split the other way can land a channel
+// off on a pixel of the diagonal), and both triangles turn the same way, so that llvmpipe sees
+// the pair as the rectangle it is. The same indices serve every call; drawing happens on one
+// thread.
+const int* quadIndices(std::size_t quads) {
+    static std::vector<int> indices;
+    static constexpr int fromTopRight[] = {0, 1, 2, 2, 1, 3};
+    for (std::size_t quad = indices.size() / 6; quad < quads; ++quad) {
+        for (const int corner : fromTopRight) {
+            indices.push_back(static_cast<int>(quad) * 4 + corner);
+        }
+    }
+    return indices.data();
+}
+
 }  // namespace
+
+void fillRectangles(SDL_Renderer* renderer, const SDL_Rect* rectangles, int count) {
+    if (count <= 0) {
+        return;
+    }
+    if (software(renderer)) {
+        SDL_RenderFillRects(renderer, rectangles, count);
+        return;
+    }
+    SDL_Color color{};
+    SDL_GetRenderDrawColor(renderer, &color.r, &color.g, &color.b, &color.a);
+    // Kept from one fill to the next, so that filling frame after frame allocates nothing.
+    static std::vector<SDL_Vertex> vertices;
+    vertices.clear();
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect& box = rectangles[i];
+        const auto x0 = static_cast<float>(box.x);
+        const auto y0 = static_cast<float>(box.y);
+        const auto x1 = static_cast<float>(box.x + box.w);
+        const auto y1 = static_cast<float>(box.y + box.h);
+        vertices.push_back(SDL_Vertex{{x0, y0}, color, {0.0f, 0.0f}});
+        vertices.push_back(SDL_Vertex{{x1, y0}, color, {0.0f, 0.0f}});
+        vertices.push_back(SDL_Vertex{{x0, y1}, color, {0.0f, 0.0f}});
+        vertices.push_back(SDL_Vertex{{x1, y1}, color, {0.0f, 0.0f}});
+    }
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       quadIndices(static_cast<std::size_t>(count)), count * 6);
+}
 
 void inkedBoxes(SDL_Surface* surface, std::vector<SDL_Rect>& boxes) {
     if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 ||
@@ -248,28 +301,11 @@ void SpriteBatch::VerticesOf(const Call& call) {
     }
 }
 
-const int* SpriteBatch::IndicesFor(std::size_t quads) {
-    // Each quad is split as the OpenGL renderers split a copied rectangle, a strip from the
-    // top-right corner: a scaled image split the other way can land a channel off on a pixel of
-    // the diagonal.
-    static constexpr int fromTopRight[] = {0, 1, 2, 2, 1, 3};
-    for (std::size_t quad = indices_.size() / 6; quad < quads; ++quad) {
-        for (int i = 0; i < 6; ++i) {
-            indices_.push_back(static_cast<int>(quad) * 4 + fromTopRight[i]);
-        }
-    }
-    return indices_.data();
-}
-
 std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
-    // SDL's software renderer blends a triangle with other arithmetic than a copy on SDL 3, and
-    // a call costs it nothing worth saving: there each quad is copied as the rectangle it is.
-    SDL_RendererInfo info{};
-    const bool software = open_ > 0 && SDL_GetRendererInfo(renderer, &info) == 0 &&
-                          (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool copies = open_ > 0 && software(renderer);
     for (std::size_t i = 0; i < open_; ++i) {
         Call& call = calls_[i];
-        if (software) {
+        if (copies) {
             for (const Copy& copy : call.copies) {
                 SDL_RenderCopy(renderer, call.texture, &copy.source, &copy.destination);
             }
@@ -277,7 +313,7 @@ std::size_t SpriteBatch::Flush(SDL_Renderer* renderer) {
             const std::size_t quads = call.copies.size();
             VerticesOf(call);
             SDL_RenderGeometry(renderer, call.texture, vertices_.data(),
-                               static_cast<int>(vertices_.size()), IndicesFor(quads),
+                               static_cast<int>(vertices_.size()), quadIndices(quads),
                                static_cast<int>(quads * 6));
         }
         call.copies.clear();

@@ -1,8 +1,12 @@
 #pragma once
 
-// Pictures drawn from textures the cheap way for a software OpenGL driver: only the parts that
-// hold ink are blended, and pictures from one texture go in one call however they are
-// interleaved with others, wherever that leaves the screen as drawing them in turn would.
+// Pictures drawn from textures, and rectangles filled, the cheap way for a software OpenGL
+// driver: only the parts that hold ink are blended, pictures from one texture go in one call
+// however they are interleaved with others, wherever that leaves the screen as drawing them in
+// turn would, and every rectangle goes out as two triangles of one winding. Mesa's llvmpipe
+// takes such a pair for a rectangle and, with no depth buffer, draws it by its linear
+// rasteriser, row by row, where SDL's own copies and fills, split into triangles of opposite
+// windings, go through the shader in blocks of pixels.
 
 #include <SDL.h>
 
@@ -26,6 +30,10 @@ void inkedBoxes(SDL_Surface* surface, std::vector<SDL_Rect>& boxes);
 // had been copied in turn, in as few calls as that order allows: a wave's rocks in one call and
 // its labels in another, unless a rock lies on an earlier label. Vertices stay allocated from
 // one flush to the next, so drawing frame after frame allocates nothing.
+// Fills `count` rectangles with the renderer's draw colour and blend mode, in one call, as
+// SDL_RenderFillRects does.
+void fillRectangles(SDL_Renderer* renderer, const SDL_Rect* rectangles, int count);
+
 class SpriteBatch {
 public:
     // The boxes `ink` of the pixels `area` of `texture` (relative to its corner; null for the
@@ -59,13 +67,10 @@ private:
     Call& CallFor(SDL_Texture* texture, const SDL_Rect& bounds);
     // The corners of `call`'s quads, four a quad, into `vertices_`.
     void VerticesOf(const Call& call);
-    // The two triangles of each of the first `quads` quads; the same indices serve every call.
-    const int* IndicesFor(std::size_t quads);
 
     std::vector<Item> items_;
     std::vector<Call> calls_;  // the first `open_` are in use; the rest keep their capacity
     std::size_t open_ = 0;
-    std::vector<int> indices_;
     std::vector<SDL_Vertex> vertices_;  // the call being drawn's
 };
 

@@ -194,7 +194,7 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
     // Cut first: laid on black, every pixel is opaque, and outside the boxes black, as the
     // backdrop is. Where the surface cannot be laid, the text is blended over the black instead.
     const bool opaque = backdrop == Backdrop::black && layOnBlack(surface.get());
-    TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    TexturePtr texture = textureFromSurface(renderer, surface.get());
     if (texture && opaque) {
         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
     }
