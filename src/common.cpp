@@ -32,25 +32,13 @@ std::int64_t liveTextureCount() { return texturesAlive; }
 
 namespace {
 
-// Whether the current OpenGL context draws on Mesa's llvmpipe.
-bool onLlvmpipe() {
-    using GetString = const GLubyte*(APIENTRY*)(GLenum);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
-    return name != nullptr && std::strncmp(reinterpret_cast<const char*>(name), "llvmpipe", 8) == 0;
-}
-
 // Gives a texture SDL has just made, still empty, storage left to the driver's choice of
 // channel order (see createTexture). False when OpenGL could not give it, leaving the texture
 // without texels.
 bool storeInDriversOrder(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0) {
-        return true;
-    }
-    // SDL binds it as the one texture of its draw state and makes the context current; it stays
-    // bound, as SDL then believes it is.
-    if (SDL_GL_BindTexture(texture, nullptr, nullptr) != 0 || !onLlvmpipe()) {
+    // SDL binds it as the one texture of its draw state, making the renderer's context current;
+    // it stays bound, as SDL then believes it is.
+    if (!texturesInScreenOrder(renderer) || SDL_GL_BindTexture(texture, nullptr, nullptr) != 0) {
         return true;
     }
     using TexImage2D =
@@ -71,6 +59,18 @@ bool storeInDriversOrder(SDL_Renderer* renderer, SDL_Texture* texture, int width
 }
 
 }  // namespace
+
+bool texturesInScreenOrder(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0 ||
+        SDL_GL_GetCurrentContext() == nullptr) {
+        return false;
+    }
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    return name != nullptr && std::strncmp(reinterpret_cast<const char*>(name), "llvmpipe", 8) == 0;
+}
 
 TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height) {
     TexturePtr texture =

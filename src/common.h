@@ -34,6 +34,9 @@ std::int64_t liveTextureCount();
 // the texture is given storage again, left to the driver, which then takes the screen's order.
 // The texels are the same either way. Null when SDL cannot make the texture.
 TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height);
+// Whether createTexture stores `renderer`'s textures in the screen's channel order: on the
+// OpenGL renderer over llvmpipe. Asks the current OpenGL context, which is the renderer's.
+bool texturesInScreenOrder(SDL_Renderer* renderer);
 // The pixels of `surface` as a static texture blended by its alpha, as
 // SDL_CreateTextureFromSurface makes it, stored as createTexture stores it.
 TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);

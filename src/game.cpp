@@ -296,9 +296,8 @@ void Game::Draw(SDL_Renderer* renderer) {
     for (const std::shared_ptr<Asteroid>& asteroid : asteroids) {
         if (asteroid->IsAlive()) {
             asteroid->Draw(renderer, batch);
-        } else if (asteroid->explosion && !asteroid->explosion->IsExpired()) {
-            batch.Flush(renderer);
-            asteroid->explosion->Draw(renderer);
+        } else if (asteroid->explosion) {
+            asteroid->explosion->Draw(renderer, batch);
         }
     }
     batch.Flush(renderer);

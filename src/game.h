@@ -115,8 +115,7 @@ struct Game {
 
     void Start(AsteroidNotDestroyed onAsteroidNotDestroyed, NextLevel onNextLevel);
     void Update(float deltaTime);
-    // Rocks and labels in as few calls as their order allows; a running burst, drawn after what
-    // came before it in the list, divides them.
+    // Rocks, labels and the pictures of running bursts in as few calls as their order allows.
     void Draw(SDL_Renderer* renderer);
     // The first live asteroid, in spawn order, whose word starts with firstCharacter.
     std::shared_ptr<Asteroid> GetMatchingAsteroid(std::string_view firstCharacter) const;

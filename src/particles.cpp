@@ -11,6 +11,7 @@
 
 #include "coverage.h"
 #include "random.h"
+#include "sprites.h"
 #include "state.h"
 
 namespace meteorkeys {
@@ -401,14 +402,30 @@ struct Scratch {
 };
 Scratch scratch;
 
-// The canvas's pixels are ABGR8888: red in the lowest byte of each 32-bit pixel, which is the
-// byte order OpenGL keeps RGBA textures in, so an upload is a copy. SDL's usual ARGB8888 has every
-// pixel's bytes reordered on the way, which makes an upload three times as dear on Mesa.
-constexpr SDL_PixelFormatEnum canvasFormat = SDL_PIXELFORMAT_ABGR8888;
+// The canvas's pixels come in the byte order its texture is stored in, so that an upload is a
+// copy: pixels of the other order are reordered on the way, which makes an upload three times as
+// dear on Mesa. Where createTexture stores textures in the screen's order, on llvmpipe, which
+// then draws the canvas by its linear rasteriser, that is ARGB8888; elsewhere ABGR8888, red in
+// the lowest byte of each 32-bit pixel, the order OpenGL keeps SDL's textures in.
+SDL_PixelFormatEnum canvasFormatFor(SDL_Renderer* renderer) {
+    return texturesInScreenOrder(renderer) ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888;
+}
 
+// A particle's colour, opaque, as an ARGB8888 pixel.
 std::uint32_t opaqueColour(const Particle& particle) {
-    return 0xFF000000U | (std::uint32_t{particle.blue} << 16U) |
-           (std::uint32_t{particle.green} << 8U) | particle.red;
+    return 0xFF000000U | (std::uint32_t{particle.red} << 16U) |
+           (std::uint32_t{particle.green} << 8U) | particle.blue;
+}
+
+// ARGB8888 pixels as pixels of `format`, ARGB8888 or ABGR8888.
+std::array<std::uint32_t, lists> inFormat(std::array<std::uint32_t, lists> argb,
+                                          SDL_PixelFormatEnum format) {
+    if (format == SDL_PIXELFORMAT_ABGR8888) {
+        for (std::uint32_t& pixel : argb) {
+            pixel = (pixel & 0xFF00FF00U) | ((pixel >> 16U) & 0xFFU) | ((pixel & 0xFFU) << 16U);
+        }
+    }
+    return argb;
 }
 
 // Where the live squares stand in the layout; every live square's rectangle is left there, as
@@ -623,9 +640,12 @@ SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
     canvas_.scale = view.scale;
     canvas_.width = std::max(width, lifelong);
     canvas_.height = std::max(height, lifelong);
+    canvas_.format = picture::canvasFormatFor(renderer);
     canvas_.texture =
-        adoptTexture(SDL_CreateTexture(renderer, picture::canvasFormat, SDL_TEXTUREACCESS_STREAMING,
-                                       canvas_.width, canvas_.height));
+        canvas_.format == SDL_PIXELFORMAT_ARGB8888
+            ? createTexture(renderer, SDL_TEXTUREACCESS_STREAMING, canvas_.width, canvas_.height)
+            : adoptTexture(SDL_CreateTexture(renderer, canvas_.format, SDL_TEXTUREACCESS_STREAMING,
+                                             canvas_.width, canvas_.height));
     if (canvas_.texture) {
         SDL_SetTextureBlendMode(canvas_.texture.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(canvas_.texture.get(), SDL_ScaleModeNearest);
@@ -634,6 +654,15 @@ SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
 }
 
 bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists) {
+    // Drawing happens on one thread; the batch only keeps its vertices' memory.
+    static SpriteBatch batch;
+    const bool drawn = Draw(renderer, lists, batch);
+    batch.Flush(renderer);
+    return drawn;
+}
+
+bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists,
+                       SpriteBatch& batch) {
     const picture::Corners corners = picture::placeCorners(lists);
     if (corners.points.empty()) {
         return true;  // nothing alive
@@ -656,7 +685,7 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
         std::equal(corners.points.begin(), corners.points.end(), shown.corners.begin(),
                    shown.corners.end(), picture::samePoint)) {
         const SDL_Rect painted{0, 0, shown.box.w, shown.box.h};
-        SDL_RenderCopy(renderer, canvas_.texture.get(), &painted, &shown.box);
+        batch.AddScaled(canvas_.texture.get(), painted, shown.box);
         return true;
     }
 
@@ -671,7 +700,7 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
     }
     std::vector<std::uint32_t>& pixels = picture::scratch.pixels;
     pixels.resize(static_cast<std::size_t>(box.w) * box.h);
-    composeCoverage(coverage, box, colours, pixels.data());
+    composeCoverage(coverage, box, picture::inFormat(colours, canvas_.format), pixels.data());
     const SDL_Rect painted{0, 0, box.w, box.h};
     if (SDL_UpdateTexture(texture, &painted, pixels.data(),
                           box.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
@@ -684,7 +713,7 @@ bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Part
     shown.square = corners.size;
     shown.first = corners.first;
     shown.corners.assign(corners.points.begin(), corners.points.end());
-    SDL_RenderCopy(renderer, texture, &painted, &box);
+    batch.AddScaled(texture, painted, box);
     return true;
 }
 
@@ -715,13 +744,21 @@ void ExplosionParticleEffect::Update(float deltaTime) {
 }
 
 void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
+    // Drawing happens on one thread; the batch only keeps its vertices' memory.
+    static SpriteBatch batch;
+    Draw(renderer, batch);
+    batch.Flush(renderer);
+}
+
+void ExplosionParticleEffect::Draw(SDL_Renderer* renderer, SpriteBatch& batch) {
     if (IsExpired()) {
         return;
     }
     // White on top of yellow on top of orange.
-    if (canvas.Draw(renderer, {&orangeParticles, &yellowParticles, &whiteParticles})) {
+    if (canvas.Draw(renderer, {&orangeParticles, &yellowParticles, &whiteParticles}, batch)) {
         return;
     }
+    batch.Flush(renderer);
     drawSquares(renderer, orangeParticles, true);
     drawSquares(renderer, yellowParticles, true);
     drawSquares(renderer, whiteParticles, true);

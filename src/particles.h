@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common.h"
+#include "sprites.h"
 
 namespace meteorkeys {
 
@@ -109,6 +110,10 @@ public:
     // moves every live square's rectangle to where it is drawn, as Particle::Draw does. False
     // when no texture could be made for `renderer`, and nothing was drawn.
     bool Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists);
+    // The same, with the picture added to `batch` to be drawn in its place among what the batch
+    // holds.
+    bool Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists,
+              SpriteBatch& batch);
 
 private:
     // The texture for `renderer` at the current scale, at least `width` x `height` pixels;
@@ -134,6 +139,7 @@ private:
         double scale = 0.0;
         std::int32_t width = 0;
         std::int32_t height = 0;
+        SDL_PixelFormatEnum format = SDL_PIXELFORMAT_UNKNOWN;  // of the pixels uploaded to it
         TexturePtr texture;
         Painted shown;
     };
@@ -155,6 +161,9 @@ struct ExplosionParticleEffect {
     bool IsExpired() const { return timeLeft <= 0.0f; }
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
+    // Adds the burst's picture to `batch`, in its place among what the batch holds; squares that
+    // cannot go on a picture are filled at once, after what the batch holds.
+    void Draw(SDL_Renderer* renderer, SpriteBatch& batch);
 };
 
 // (x, y) is the top-left corner of the destroyed asteroid's 64 x 64 image.
