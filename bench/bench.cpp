@@ -424,8 +424,7 @@ TexturePtr largeCalibrationTexture;
 
 // Half-transparent white, so that copies blend.
 TexturePtr makeCalibrationTexture(int size) {
-    TexturePtr texture = adoptTexture(SDL_CreateTexture(
-        applicationRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size));
+    TexturePtr texture = createTexture(applicationRenderer, SDL_TEXTUREACCESS_STATIC, size, size);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size, 0x80FFFFFFu);
     SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), size * 4);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
@@ -444,17 +443,23 @@ void calibrationScene() {
 // Small draws at spread-out places: their pixels are few, their calls many.
 SDL_Rect smallSquare(int i) { return SDL_Rect{(i * 97) % 1900, (i * 53) % 1060, 4, 4}; }
 
+// A whole texture of `size` x `size` copied onto `place` as the game copies, a quad of a
+// geometry call.
+void copyAsTheGameDoes(SDL_Texture* texture, int size, const SDL_Rect& place) {
+    static SpriteBatch batch;
+    batch.AddScaled(texture, SDL_Rect{0, 0, size, size}, place);
+    batch.Flush(applicationRenderer);
+}
+
 void copiesOfOneTexture() {
     for (int i = 0; i < calibrationDraws; ++i) {
-        const SDL_Rect square = smallSquare(i);
-        SDL_RenderCopy(applicationRenderer, calibrationTextures[0].get(), nullptr, &square);
+        copyAsTheGameDoes(calibrationTextures[0].get(), 64, smallSquare(i));
     }
 }
 
 void copiesOfManyTextures() {
     for (int i = 0; i < calibrationDraws; ++i) {
-        const SDL_Rect square = smallSquare(i);
-        SDL_RenderCopy(applicationRenderer, calibrationTextures[i].get(), nullptr, &square);
+        copyAsTheGameDoes(calibrationTextures[i].get(), 64, smallSquare(i));
     }
 }
 
@@ -488,7 +493,7 @@ void smallFills() {
     SDL_SetRenderDrawColor(applicationRenderer, 200, 100, 50, 255);
     for (int i = 0; i < calibrationDraws; ++i) {
         const SDL_Rect square = smallSquare(i);
-        SDL_RenderFillRect(applicationRenderer, &square);
+        fillRectangles(applicationRenderer, &square, 1);
     }
 }
 
@@ -497,8 +502,7 @@ SDL_Rect largeArea(int i) { return SDL_Rect{(i % 4) * 480, (i / 4) * 540, 480, 2
 
 void largeBlendedCopies() {
     for (int i = 0; i < 8; ++i) {
-        const SDL_Rect area = largeArea(i);
-        SDL_RenderCopy(applicationRenderer, largeCalibrationTexture.get(), nullptr, &area);
+        copyAsTheGameDoes(largeCalibrationTexture.get(), 480, largeArea(i));
     }
 }
 
@@ -506,7 +510,7 @@ void largeFills() {
     SDL_SetRenderDrawColor(applicationRenderer, 200, 100, 50, 255);
     for (int i = 0; i < 8; ++i) {
         const SDL_Rect area = largeArea(i);
-        SDL_RenderFillRect(applicationRenderer, &area);
+        fillRectangles(applicationRenderer, &area, 1);
     }
 }
 
