@@ -82,13 +82,23 @@ TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int w
 }
 
 TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface)) {
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return adoptTexture(SDL_CreateTextureFromSurface(renderer, surface));
     }
     TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
-    if (texture &&
-        (SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch) != 0 ||
-         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND) != 0)) {
+    if (!texture) {
+        return texture;
+    }
+    // Locked while it is read, as SDL asks. On SDL 3, sdl2-compat also learns only through
+    // such a call that the pixels SDL_ttf allocated for a text are the surface's own, and frees
+    // them with it only then: a surface that never met SDL leaves its pixels behind.
+    if (SDL_LockSurface(surface) != 0) {
+        return nullptr;
+    }
+    const bool uploaded =
+        SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch) == 0;
+    SDL_UnlockSurface(surface);
+    if (!uploaded || SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND) != 0) {
         texture.reset();
     }
     return texture;
