@@ -89,9 +89,7 @@ TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
     if (!texture) {
         return texture;
     }
-    // Locked while it is read, as SDL asks. On SDL 3, sdl2-compat also learns only through
-    // such a call that the pixels SDL_ttf allocated for a text are the surface's own, and frees
-    // them with it only then: a surface that never met SDL leaves its pixels behind.
+    // Locked while it is read, as SDL asks.
     if (SDL_LockSurface(surface) != 0) {
         return nullptr;
     }

@@ -115,7 +115,15 @@ SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color colo
     if (font == nullptr) {
         return nullptr;
     }
-    return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
+    SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), color));
+    // On SDL 3, sdl2-compat frees the pixels SDL_ttf allocates for a text only once the surface
+    // has been handed to SDL in some call: a surface that never meets SDL leaves its pixels
+    // behind when it is freed. Locked and unlocked here, every text's surface meets SDL once,
+    // whatever becomes of it.
+    if (surface && SDL_LockSurface(surface.get()) == 0) {
+        SDL_UnlockSurface(surface.get());
+    }
+    return surface;
 }
 
 void Raster::Hold(TexturePtr pixels, const Viewport& screen, const std::vector<SDL_Rect>& ink) {
