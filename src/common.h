@@ -27,12 +27,13 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 TexturePtr adoptTexture(SDL_Texture* texture);
 std::int64_t liveTextureCount();
 
-// The game's textures are all ARGB8888 and made here. On Mesa's llvmpipe, a rectangle drawn from
-// a texture goes through the driver's linear rasteriser, row by row instead of in blocks of
-// pixels through the shader, only when its texels are stored in the screen's channel order.
-// SDL asks OpenGL for sized RGBA8 storage, which Mesa 22 keeps in the other order; on llvmpipe
-// the texture is given storage again, left to the driver, which then takes the screen's order.
-// The texels are the same either way. Null when SDL cannot make the texture.
+// The game's textures are ARGB8888 and made here, but for the bursts' canvas where these are
+// not stored in the screen's order. On Mesa's llvmpipe, a rectangle drawn from a texture goes
+// through the driver's linear rasteriser, row by row instead of in blocks of pixels through the
+// shader, only when its texels are stored in the screen's channel order. SDL asks OpenGL for
+// sized RGBA8 storage, which Mesa 22 keeps in the other order; on llvmpipe the texture is given
+// storage again, left to the driver, which then takes the screen's order. The texels are the
+// same either way. Null when the texture cannot be made or stored.
 TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height);
 // Whether createTexture stores `renderer`'s textures in the screen's channel order: on the
 // OpenGL renderer over llvmpipe. Asks the current OpenGL context, which is the renderer's.

@@ -24,16 +24,16 @@ namespace meteorkeys {
 // `boxes`, whose memory is reused.
 void inkedBoxes(SDL_Surface* surface, std::vector<SDL_Rect>& boxes);
 
+// Fills `count` rectangles with the renderer's draw colour and blend mode, in one call, as
+// SDL_RenderFillRects does.
+void fillRectangles(SDL_Renderer* renderer, const SDL_Rect* rectangles, int count);
+
 // Quads of a few textures, given in the order the picture wants them, drawn one call per run of
 // a texture. A picture added after another that it overlaps is drawn after it; one that overlaps
 // nothing added since its texture's last call joins that call. So the screen ends up as if each
 // had been copied in turn, in as few calls as that order allows: a wave's rocks in one call and
 // its labels in another, unless a rock lies on an earlier label. Vertices stay allocated from
 // one flush to the next, so drawing frame after frame allocates nothing.
-// Fills `count` rectangles with the renderer's draw colour and blend mode, in one call, as
-// SDL_RenderFillRects does.
-void fillRectangles(SDL_Renderer* renderer, const SDL_Rect* rectangles, int count);
-
 class SpriteBatch {
 public:
     // The boxes `ink` of the pixels `area` of `texture` (relative to its corner; null for the
