@@ -100,12 +100,14 @@ TEST_F(AtlasTest, TwoPagesAtTheMostAndOneSpareKept) {
 
     slots.clear();
     EXPECT_EQ(atlas.pageCount(), 2U);
-    ASSERT_TRUE(reserve(100, 28));
+    // No texture can be made from here on: the spare page must serve.
+    const FailingTextures noNewPage;
+    ASSERT_TRUE(reserve(100, 28)) << "the spare page is the one used";
     EXPECT_EQ(atlas.pageCount(), 1U);
     EXPECT_EQ(liveTextureCount(), textures + 1);
     slots.clear();
-    ASSERT_TRUE(reserve(100, 28));
-    EXPECT_EQ(atlas.pageCount(), 1U) << "the spare page is the one used";
+    ASSERT_TRUE(reserve(100, 28)) << "the spare page is the one used";
+    EXPECT_EQ(atlas.pageCount(), 1U);
     EXPECT_EQ(liveTextureCount(), textures + 1);
 }
 

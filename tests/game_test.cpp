@@ -625,6 +625,9 @@ TEST_F(WaveTest, DrawShowsLiveAsteroidsAndRunningBurstsInListOrder) {
     destroyed->Destroy();
     const auto fallen = addAsteroid("eat", 600.0f, 1079.0f, 1.0f);
     const auto front = addAsteroid("net", 350.0f, 320.0f, 0.1f);
+    // Targeted without a new label, as a failed render leaves it: its label is framed by fills
+    // in the target's colour, over what came before it in the list and lies under it.
+    front->targeted = true;
     game->Update(10.0f);
     ASSERT_FALSE(fallen->IsAlive());
 

@@ -517,6 +517,22 @@ TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
         }
     }
     EXPECT_EQ(darker, 0) << "pixels of a dark fringe around a white picture on white";
+
+    // Through a sprite batch, as the game draws its ship and rocks, the picture is the same.
+    const auto drawnOnBlack = [&](const auto& draw) {
+        sized().clear();
+        draw();
+        return sized().snapshot();
+    };
+    const SurfacePtr copied = drawnOnBlack([&] {
+        view().CopyImage(sized().renderer(), image.get(), SDL_Rect{500, 500, 64, 64});
+    });
+    const SurfacePtr batched = drawnOnBlack([&] {
+        SpriteBatch batch;
+        view().QueueImage(batch, image, SDL_Rect{500, 500, 64, 64});
+        batch.Flush(sized().renderer());
+    });
+    EXPECT_EQ(differingPixels(copied.get(), batched.get()), 0);
 }
 
 using FullHdScreenTest = GameTest;
