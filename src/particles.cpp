@@ -653,14 +653,6 @@ SDL_Texture* BurstCanvas::textureFor(SDL_Renderer* renderer, std::int32_t width,
     return canvas_.texture.get();
 }
 
-bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists) {
-    // Drawing happens on one thread; the batch only keeps its vertices' memory.
-    static SpriteBatch batch;
-    const bool drawn = Draw(renderer, lists, batch);
-    batch.Flush(renderer);
-    return drawn;
-}
-
 bool BurstCanvas::Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists,
                        SpriteBatch& batch) {
     const picture::Corners corners = picture::placeCorners(lists);

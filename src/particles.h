@@ -106,12 +106,10 @@ public:
     BurstCanvas& operator=(BurstCanvas&&) noexcept = default;
     ~BurstCanvas() = default;
 
-    // Draws the live squares of three single-coloured lists, each over the ones before it, and
-    // moves every live square's rectangle to where it is drawn, as Particle::Draw does. False
-    // when no texture could be made for `renderer`, and nothing was drawn.
-    bool Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists);
-    // The same, with the picture added to `batch` to be drawn in its place among what the batch
-    // holds.
+    // Adds the picture of the live squares of three single-coloured lists, each over the ones
+    // before it, to `batch`, to be drawn in its place among what the batch holds, and moves
+    // every live square's rectangle to where it is drawn, as Particle::Draw does. False when no
+    // texture could be made for `renderer`, and nothing was added.
     bool Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists,
               SpriteBatch& batch);
 

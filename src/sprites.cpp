@@ -163,6 +163,28 @@ bool software(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+// Texture coordinates of a quad's edges.
+struct TexelEdges {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
+// The four corners of a quad covering `destination`, in the order quadIndices splits them: top
+// left, top right, bottom left, bottom right.
+void addQuad(std::vector<SDL_Vertex>& vertices, const SDL_Rect& destination, SDL_Color color,
+             const TexelEdges& texels) {
+    const auto x0 = static_cast<float>(destination.x);
+    const auto y0 = static_cast<float>(destination.y);
+    const auto x1 = static_cast<float>(destination.x + destination.w);
+    const auto y1 = static_cast<float>(destination.y + destination.h);
+    vertices.push_back(SDL_Vertex{{x0, y0}, color, {texels.left, texels.top}});
+    vertices.push_back(SDL_Vertex{{x1, y0}, color, {texels.right, texels.top}});
+    vertices.push_back(SDL_Vertex{{x0, y1}, color, {texels.left, texels.bottom}});
+    vertices.push_back(SDL_Vertex{{x1, y1}, color, {texels.right, texels.bottom}});
+}
+
 // The two triangles of each of the first `quads` quads whose corners come four a quad: top left,
 // top right, bottom left, bottom right. Each is split as the OpenGL renderers split a copied
 // rectangle, from the top-right corner (a scaled image split the other way can land a channel
@@ -196,15 +218,7 @@ void fillRectangles(SDL_Renderer* renderer, const SDL_Rect* rectangles, int coun
     static std::vector<SDL_Vertex> vertices;
     vertices.clear();
     for (int i = 0; i < count; ++i) {
-        const SDL_Rect& box = rectangles[i];
-        const auto x0 = static_cast<float>(box.x);
-        const auto y0 = static_cast<float>(box.y);
-        const auto x1 = static_cast<float>(box.x + box.w);
-        const auto y1 = static_cast<float>(box.y + box.h);
-        vertices.push_back(SDL_Vertex{{x0, y0}, color, {0.0f, 0.0f}});
-        vertices.push_back(SDL_Vertex{{x1, y0}, color, {0.0f, 0.0f}});
-        vertices.push_back(SDL_Vertex{{x0, y1}, color, {0.0f, 0.0f}});
-        vertices.push_back(SDL_Vertex{{x1, y1}, color, {0.0f, 0.0f}});
+        addQuad(vertices, rectangles[i], color, TexelEdges{});
     }
     SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
                        quadIndices(static_cast<std::size_t>(count)), count * 6);
@@ -286,18 +300,11 @@ void SpriteBatch::VerticesOf(const Call& call) {
     const SDL_Color white{255, 255, 255, 255};
     vertices_.clear();
     for (const auto& [source, destination] : call.copies) {
-        const float left = textureCoordinate(source.x, call.width);
-        const float top = textureCoordinate(source.y, call.height);
-        const float right = textureCoordinate(source.x + source.w, call.width);
-        const float bottom = textureCoordinate(source.y + source.h, call.height);
-        const auto x0 = static_cast<float>(destination.x);
-        const auto y0 = static_cast<float>(destination.y);
-        const auto x1 = static_cast<float>(destination.x + destination.w);
-        const auto y1 = static_cast<float>(destination.y + destination.h);
-        vertices_.push_back(SDL_Vertex{{x0, y0}, white, {left, top}});
-        vertices_.push_back(SDL_Vertex{{x1, y0}, white, {right, top}});
-        vertices_.push_back(SDL_Vertex{{x0, y1}, white, {left, bottom}});
-        vertices_.push_back(SDL_Vertex{{x1, y1}, white, {right, bottom}});
+        addQuad(vertices_, destination, white,
+                TexelEdges{textureCoordinate(source.x, call.width),
+                           textureCoordinate(source.y, call.height),
+                           textureCoordinate(source.x + source.w, call.width),
+                           textureCoordinate(source.y + source.h, call.height)});
     }
 }
 
