@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "canvas.h"
 #include "fatal.h"
 #include "game.h"
 #include "hud.h"
@@ -25,24 +26,8 @@ void resetAllState() {
     resetMenuState();
     resetHudState();
     asteroidTexture.reset();
-    labelAtlas.reset();
+    resetDrawingState();
     resetApplicationState();
-}
-
-void fitToScreen() {
-    int width = 0;
-    int height = 0;
-    const bool measured = applicationRenderer != nullptr &&
-                          SDL_GetRendererOutputSize(applicationRenderer, &width, &height) == 0;
-    applicationViewport = measured ? ViewportFor(width, height) : Viewport{};
-    if (applicationRenderer == nullptr) {
-        return;
-    }
-    // Where the screen's shape is not the layout's, what sticks out of the layout (a rock above
-    // the top edge, a label past the right edge) stays off the bars, as it stays off a
-    // 1920 x 1080 screen.
-    const SDL_Rect area = applicationViewport.Area();
-    SDL_RenderSetClipRect(applicationRenderer, applicationViewport.HasBars() ? &area : nullptr);
 }
 
 namespace {
@@ -154,14 +139,10 @@ void Application::DrawStars() {
 void Application::Render() {
     SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
     SDL_RenderClear(applicationRenderer);
+    DrawStars();
     if (mainMenu) {
-        // The menu's white labels go on the black screen first, opaque, and the white stars over
-        // them: a star's pixel is white whichever lies on top, so the picture is that of the
-        // labels blended over the stars, without blending a pixel.
         drawMainMenu();
-        DrawStars();
     } else {
-        DrawStars();
         if (currentPlayer) {
             currentPlayer->Draw(applicationRenderer);
         }
@@ -212,9 +193,8 @@ void requireRealDisplay() {
 
 Display::Display() {
     requireRealDisplay();
-    // The renderer draws in two dimensions and never tests depth. A window without a depth
-    // buffer also lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see sprites.h),
-    // and spares the memory of a buffer the size of the screen.
+    // The renderer draws in two dimensions and never tests depth: a window without a depth
+    // buffer spares the memory of one the size of the screen (33 MB at 3840 x 2160).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    ScreenWidth, ScreenHeight,

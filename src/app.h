@@ -17,12 +17,6 @@ namespace meteorkeys {
 // Runs before the renderer is destroyed, and between tests.
 void resetAllState();
 
-// Lays the picture out for the application renderer's current size: the viewport from its
-// output size in pixels (the layout's own when that cannot be read), and drawing kept off the
-// bars. Called when the renderer is published and when its size changes; each text rasterises
-// itself again when next drawn at another scale.
-void fitToScreen();
-
 // Drains this frame's events; in game-over mode a key other than Escape, Backspace, Up, Down
 // and Return ends the draining early and leaves the rest queued for the next frame. A window
 // event after which the renderer has other pixels lays the picture out again.

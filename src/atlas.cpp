@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common.h"
-#include "state.h"
+#include "viewport.h"
 
 namespace meteorkeys {
 
@@ -156,11 +156,9 @@ AtlasSlot Atlas::Reserve(SDL_Renderer* renderer, int width, int height) {
             return AtlasSlot(page, *area);
         }
     }
-    if (pages_.size() >= maxPages) {
-        return AtlasSlot{};
-    }
     const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
-    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, side, side);
+    TexturePtr texture = adoptTexture(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side));
     if (!texture) {
         return AtlasSlot{};
     }

@@ -121,7 +121,6 @@ protected:
             applicationViewport);
         asteroid.wordTextureWidth = width;
         asteroid.wordTextureHeight = height;
-        asteroid.painted.reset();  // bare text, to be framed when drawn
     }
 };
 
