@@ -193,8 +193,9 @@ void requireRealDisplay() {
 
 Display::Display() {
     requireRealDisplay();
-    // The renderer draws in two dimensions and never tests depth: a window without a depth
-    // buffer spares the memory of one the size of the screen (33 MB at 3840 x 2160).
+    // The renderer draws in two dimensions and never tests depth. A window without a depth
+    // buffer lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see canvas.cpp), and
+    // spares the memory of a buffer the size of the screen (33 MB at 3840 x 2160).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    ScreenWidth, ScreenHeight,

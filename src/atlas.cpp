@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "canvas.h"
 #include "common.h"
 #include "viewport.h"
 
@@ -157,8 +158,7 @@ AtlasSlot Atlas::Reserve(SDL_Renderer* renderer, int width, int height) {
         }
     }
     const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
-    TexturePtr texture = adoptTexture(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side));
+    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, side, side);
     if (!texture) {
         return AtlasSlot{};
     }

@@ -1,18 +1,209 @@
 #include "canvas.h"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace meteorkeys {
 
+// ---- How rectangles reach llvmpipe's linear rasteriser ----
+//
+// Mesa's llvmpipe, which draws for every machine without a GPU driver, draws a pair of triangles
+// that make a rectangle row by row in its linear rasteriser, many times cheaper than in blocks
+// of pixels through its shader, when the window has no depth buffer (Display asks for none),
+// when the two triangles turn the same way (SDL's own copies and fills split them into opposite
+// windings), and, on Mesa 22 (Debian 12), when a texture's texels are stored in the screen's
+// channel order. Every copy and fill here goes out as such a pair, and every texture is stored
+// so; the pixels are those of SDL's own calls (tests/gl holds them to it).
+
+namespace {
+
+// SDL's software renderer blends a triangle with other arithmetic than a copy on SDL 3, and a
+// call costs it nothing worth saving: there each rectangle is copied or filled as it is.
+bool software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// Where texel edge `texel` of a texture `size` texels across lies, from 0 to 1, rounded up to a
+// float, so that a renderer turning the coordinate back into texels by truncation finds this
+// edge and not the texel before it. A texel's centre, where OpenGL samples it, stays far inside
+// it either way.
+float textureCoordinate(int texel, int size) {
+    const double exact = texel / static_cast<double>(size);
+    float coordinate = static_cast<float>(exact);
+    if (static_cast<double>(coordinate) < exact) {
+        coordinate = std::nextafter(coordinate, 2.0f);
+    }
+    return coordinate;
+}
+
+// The corners of a rectangle, four a rectangle, and the two triangles of each, split as the
+// OpenGL renderers split a copied rectangle, from the top-right corner (a scaled image split the
+// other way can land a channel off on a pixel of the diagonal), both turning the same way. Kept
+// from one call to the next, so that drawing allocates nothing once they have grown (drawing
+// happens on one thread).
+struct Quads {
+    std::vector<SDL_Vertex> corners;
+    std::vector<int> triangles;
+
+    void Clear() { corners.clear(); }
+    void Add(const SDL_Rect& place, SDL_Color color, SDL_FRect texels) {
+        const auto left = static_cast<float>(place.x);
+        const auto top = static_cast<float>(place.y);
+        const auto right = static_cast<float>(place.x + place.w);
+        const auto bottom = static_cast<float>(place.y + place.h);
+        const float texelRight = texels.x + texels.w;
+        const float texelBottom = texels.y + texels.h;
+        corners.push_back(SDL_Vertex{{left, top}, color, {texels.x, texels.y}});
+        corners.push_back(SDL_Vertex{{right, top}, color, {texelRight, texels.y}});
+        corners.push_back(SDL_Vertex{{left, bottom}, color, {texels.x, texelBottom}});
+        corners.push_back(SDL_Vertex{{right, bottom}, color, {texelRight, texelBottom}});
+    }
+    void Draw(SDL_Renderer* renderer, SDL_Texture* texture) {
+        const std::size_t count = corners.size() / 4;
+        for (std::size_t quad = triangles.size() / 6; quad < count; ++quad) {
+            for (const int corner : {0, 1, 2, 2, 1, 3}) {
+                triangles.push_back(static_cast<int>(quad) * 4 + corner);
+            }
+        }
+        SDL_RenderGeometry(renderer, texture, corners.data(), static_cast<int>(corners.size()),
+                           triangles.data(), static_cast<int>(count * 6));
+    }
+};
+
+Quads& scratchQuads() {
+    static Quads quads;
+    quads.Clear();
+    return quads;
+}
+
+// SDL_RenderCopy(renderer, texture, &source, &destination), as two triangles of one winding.
+void copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& source,
+          const SDL_Rect& destination) {
+    if (software(renderer)) {
+        SDL_RenderCopy(renderer, texture, &source, &destination);
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    const float left = textureCoordinate(source.x, width);
+    const float top = textureCoordinate(source.y, height);
+    Quads& quads = scratchQuads();
+    quads.Add(destination, SDL_Color{255, 255, 255, 255},
+              SDL_FRect{left, top, textureCoordinate(source.x + source.w, width) - left,
+                        textureCoordinate(source.y + source.h, height) - top});
+    quads.Draw(renderer, texture);
+}
+
+// SDL_RenderFillRects in `color`, as two triangles of one winding each. Leaves the draw colour
+// at `color`.
+void fill(SDL_Renderer* renderer, SDL_Color color, std::span<const SDL_Rect> rectangles) {
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    if (rectangles.empty()) {
+        return;
+    }
+    if (software(renderer)) {
+        SDL_RenderFillRects(renderer, rectangles.data(), static_cast<int>(rectangles.size()));
+        return;
+    }
+    Quads& quads = scratchQuads();
+    for (const SDL_Rect& rectangle : rectangles) {
+        quads.Add(rectangle, color, SDL_FRect{});
+    }
+    quads.Draw(renderer, nullptr);
+}
+
+// Whether textures made for `renderer` need their storage given again to be kept in the
+// screen's channel order: on the OpenGL renderer over llvmpipe of Mesa 22 (Debian 12), where
+// SDL's sized RGBA8 storage keeps them in the other order. Mesa 25 (Debian 13 on) keeps them in
+// the screen's order either way. Asks the current OpenGL context, which is the renderer's.
+bool needsStorageInScreenOrder(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0 ||
+        SDL_GL_GetCurrentContext() == nullptr) {
+        return false;
+    }
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) {
+        return false;
+    }
+    const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(getString(GL_VERSION));
+    return name != nullptr && version != nullptr && std::strncmp(name, "llvmpipe", 8) == 0 &&
+           std::strstr(version, "Mesa 22.") != nullptr;
+}
+
+// Gives a texture SDL has just made, still empty, storage whose channel order is left to the
+// driver, which on llvmpipe then takes the screen's. False when OpenGL could not give it,
+// leaving the texture without texels.
+bool storeInScreenOrder(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height) {
+    if (!needsStorageInScreenOrder(renderer)) {
+        return true;
+    }
+    // SDL binds it as the one texture of its draw state, making the renderer's context current;
+    // it stays bound, as SDL then believes it is. SDL's OpenGL renderer keeps a texture of any
+    // size in a 2D texture of exactly its size, so its full extent is (1, 1).
+    float extentX = 0.0f;
+    float extentY = 0.0f;
+    if (SDL_GL_BindTexture(texture, &extentX, &extentY) != 0 || extentX != 1.0f ||
+        extentY != 1.0f) {
+        return true;
+    }
+    using TexImage2D =
+        void(APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    using GetError = GLenum(APIENTRY*)();
+    const auto texImage2D = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
+    const auto getError = reinterpret_cast<GetError>(SDL_GL_GetProcAddress("glGetError"));
+    if (texImage2D == nullptr || getError == nullptr) {
+        return true;
+    }
+    while (getError() != GL_NO_ERROR) {
+        // Earlier errors are not this texture's.
+    }
+    // The format and type SDL uploads ARGB8888 with; the internal format unsized.
+    texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+               nullptr);
+    return getError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
 // ---- Textures ----
 
+TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height) {
+    TexturePtr texture =
+        adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height));
+    if (texture && !storeInScreenOrder(renderer, texture.get(), width, height)) {
+        texture.reset();
+    }
+    return texture;
+}
+
 TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
-    return adoptTexture(SDL_CreateTextureFromSurface(renderer, surface));
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return adoptTexture(SDL_CreateTextureFromSurface(renderer, surface));
+    }
+    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    // Locked while it is read, as SDL asks.
+    if (!texture || SDL_LockSurface(surface) != 0) {
+        return nullptr;
+    }
+    const bool uploaded =
+        SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch) == 0;
+    SDL_UnlockSurface(surface);
+    if (!uploaded || SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND) != 0) {
+        texture.reset();
+    }
+    return texture;
 }
 
 namespace {
@@ -185,15 +376,11 @@ void Canvas::Image(const class Image& image, const SDL_Rect& place) const {
         return;
     }
     filterForScale(image.get(), view_.scale);
-    const SDL_Rect pixels = view_.ToScreen(place);
-    SDL_RenderCopy(renderer_, image.get(), nullptr, &pixels);
+    copy(renderer_, image.get(), image.Area(), view_.ToScreen(place));
 }
 
 void Canvas::FillPixels(SDL_Color color, std::span<const SDL_Rect> pixels) const {
-    setDrawColor(renderer_, color);
-    if (!pixels.empty()) {
-        SDL_RenderFillRects(renderer_, pixels.data(), static_cast<int>(pixels.size()));
-    }
+    fill(renderer_, color, pixels);
 }
 
 void Canvas::Fill(SDL_Color color, std::span<const SDL_Rect> places) const {
@@ -219,8 +406,7 @@ void Canvas::Text(const Raster& text, SDL_Point corner) const {
     }
     const SDL_Point at = view_.ToScreen(corner);
     const SDL_Rect& area = text.Area();
-    const SDL_Rect pixels{at.x, at.y, area.w, area.h};
-    SDL_RenderCopy(renderer_, text.get(), &area, &pixels);
+    copy(renderer_, text.get(), area, SDL_Rect{at.x, at.y, area.w, area.h});
 }
 
 SDL_Rect Canvas::textPlace(const Raster& text, SDL_Point corner, SDL_Point size) const {
@@ -248,7 +434,7 @@ void Canvas::Label(const Raster& text, SDL_Point corner, SDL_Point size,
     if (text.framed_ && sameColor(text.framed_->frame.color, frame.color)) {
         const SDL_Rect& inside = text.framed_->text;
         const SDL_Rect pixels{place.x - inside.x, place.y - inside.y, area.w, area.h};
-        SDL_RenderCopy(renderer_, text.get(), &area, &pixels);
+        copy(renderer_, text.get(), area, pixels);
         setDrawColor(renderer_, frame.background);  // as the fills leave it
         return;
     }
@@ -257,15 +443,14 @@ void Canvas::Label(const Raster& text, SDL_Point corner, SDL_Point size,
     FillPixels(SDL_Color{frame.color.r, frame.color.g, frame.color.b, 255}, {&outside, 1});
     FillPixels(frame.background, {&background, 1});
     if (!text.framed_) {
-        const SDL_Rect pixels{place.x, place.y, area.w, area.h};
-        SDL_RenderCopy(renderer_, text.get(), &area, &pixels);
+        copy(renderer_, text.get(), area, SDL_Rect{place.x, place.y, area.w, area.h});
         return;
     }
     // Painted in a frame of another colour, the text already lies on the background: its part
     // of the painting covers the new background as the text blended over it would.
     const SDL_Rect& inside = text.framed_->text;
     const SDL_Rect painted{area.x + inside.x, area.y + inside.y, inside.w, inside.h};
-    SDL_RenderCopy(renderer_, text.get(), &painted, &place);
+    copy(renderer_, text.get(), painted, place);
 }
 
 namespace {
@@ -277,13 +462,10 @@ std::vector<std::uint32_t>& scratchPixels(std::size_t count) {
     return pixels;
 }
 
-// The pixel order OpenGL keeps SDL's textures in, red in the lowest byte: uploading in any other
-// order makes the driver reorder every pixel.
-constexpr SDL_PixelFormatEnum pictureFormat = SDL_PIXELFORMAT_ABGR8888;
-
+// An opaque pixel of a texture of createTexture's, ARGB8888.
 std::uint32_t opaquePixel(SDL_Color color) {
-    return 0xFF000000U | (std::uint32_t{color.b} << 16U) | (std::uint32_t{color.g} << 8U) |
-           color.r;
+    return 0xFF000000U | (std::uint32_t{color.r} << 16U) | (std::uint32_t{color.g} << 8U) |
+           color.b;
 }
 
 // Texture sides grow in steps, so that a burst spreading out makes a new texture a few times in
@@ -333,8 +515,8 @@ void Canvas::Squares(std::span<const Square> squares, SquarePicture& picture) co
         picture.scale_ = view_.scale;
         picture.width_ = roundedUp(box.w);
         picture.height_ = roundedUp(box.h);
-        picture.texture_ = adoptTexture(SDL_CreateTexture(
-            renderer_, pictureFormat, SDL_TEXTUREACCESS_STREAMING, picture.width_, picture.height_));
+        picture.texture_ =
+            createTexture(renderer_, SDL_TEXTUREACCESS_STREAMING, picture.width_, picture.height_);
         if (picture.texture_) {
             SDL_SetTextureBlendMode(picture.texture_.get(), SDL_BLENDMODE_BLEND);
         }
@@ -368,7 +550,7 @@ void Canvas::Squares(std::span<const Square> squares, SquarePicture& picture) co
         fillEach();
         return;
     }
-    SDL_RenderCopy(renderer_, picture.texture_.get(), &painted, &box);
+    copy(renderer_, picture.texture_.get(), painted, box);
 }
 
 // ---- The screen ----

@@ -32,8 +32,11 @@ namespace meteorkeys {
 
 // ---- Textures ----
 
-// The one way a surface becomes a texture (SDL's own, blended by the surface's alpha); null when
-// it cannot be made.
+// The one way the game makes a texture: ARGB8888, stored as llvmpipe draws it cheapest (see
+// canvas.cpp). Null when it cannot be made.
+TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height);
+// The pixels of `surface` as a static texture blended by its alpha, as
+// SDL_CreateTextureFromSurface makes it, stored as createTexture stores it.
 TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
 
 // A picture from a file. It is drawn scaled to wherever it is put: filtered linearly when its
