@@ -83,11 +83,13 @@ assets: $(CONFIGURED)
 
 # Builds the Debian package meteorkeys_<version>_<arch>.deb into $(BUILD_DIR) and has lintian
 # check it; install it with `sudo apt install ./$(BUILD_DIR)/meteorkeys_*.deb`.
-# dpkg-shlibdeps finds the dependencies.
+# dpkg-shlibdeps finds the dependencies. The package is the same byte for byte wherever and
+# whenever it is built (packaging/CMakeLists.txt): the umask is set because the modes of the
+# archive's members come from it.
 package: game
 	@scripts/install-packages.sh package
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 	lintian --info --fail-on error,warning "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)"
 
 # Plays the real game under Xvfb and writes its pictures into docs/: the menu, a game in play,
