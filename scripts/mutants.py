@@ -168,7 +168,7 @@ def main():
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     binary = os.path.join(build, "tests", "meteorkeys_tests")
     gl_binary = os.path.join(build, "tests", "meteorkeys_gl_tests")
-    gl_env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    gl_env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="0")
 
     def gl_tests_fail(log):
         """The first screen size whose drawing tests fail, or None."""

@@ -39,6 +39,11 @@ TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int w
 // SDL_CreateTextureFromSurface makes it, stored as createTexture stores it.
 TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
 
+// Boxes, in the surface's pixels, that together hold every pixel of it with any alpha and no
+// pixel twice; the rest is fully transparent, and copying it would change nothing. A surface
+// whose alpha cannot be read is one box.
+std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface);
+
 // A picture from a file. It is drawn scaled to wherever it is put: filtered linearly when its
 // size on the screen is not its own, texel for pixel when it is.
 class Image {
@@ -98,7 +103,8 @@ public:
     // Notes an attempt to render for `screen`, before knowing how it ends.
     void Trying(const Viewport& screen) { tried_ = screen.scale; }
     // Takes `pixels`, rasterised for `screen`, in place of what it held; null holds nothing.
-    void Hold(TexturePtr pixels, const Viewport& screen);
+    // Only the boxes `ink` of them (inkedBoxes) are copied; none given, all of them.
+    void Hold(TexturePtr pixels, const Viewport& screen, std::vector<SDL_Rect> ink = {});
     // Lets the pixels go. What was tried stays noted: a text whose pixels were taken away is not
     // rendered again until the scale changes.
     void reset();
@@ -117,6 +123,7 @@ private:
     TexturePtr texture_;
     AtlasSlot slot_;
     SDL_Rect area_{};
+    std::vector<SDL_Rect> ink_;  // relative to the area's corner
     std::optional<Framed> framed_;
     double scale_ = 0.0;
     double tried_ = 0.0;
@@ -141,9 +148,9 @@ struct Square {
     SDL_Color color{};
 };
 
-// Where squares are painted before they are drawn: a texture of its owner's, made for
-// one renderer and one scale and made again for another. Copying an owner copies none of it:
-// the copy makes a texture of its own when it is drawn.
+// Where squares are painted before they are drawn: a texture of its owner's, made for one
+// renderer and made again, larger, when the squares spread wider than it. Copying an owner
+// copies none of it: the copy makes a texture of its own when it is drawn.
 class SquarePicture {
 public:
     SquarePicture() = default;
@@ -160,7 +167,6 @@ private:
     friend class Canvas;
 
     SDL_Renderer* renderer_ = nullptr;
-    double scale_ = 0.0;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     TexturePtr texture_;

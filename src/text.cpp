@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "fatal.h"
 #include "state.h"
@@ -111,8 +112,9 @@ bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Render
     }
     width = layoutWidth;
     height = layoutHeight;
+    std::vector<SDL_Rect> ink = inkedBoxes(surface.get());
     raster.reset();
-    raster.Hold(textureFromSurface(renderer, surface.get()), applicationViewport);
+    raster.Hold(textureFromSurface(renderer, surface.get()), applicationViewport, std::move(ink));
     return true;
 }
 
