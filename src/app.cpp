@@ -191,14 +191,30 @@ void requireRealDisplay() {
 
 }  // namespace
 
+// SDL 2.26.5 (Debian 12) makes a desktop full-screen X window at the size asked for, centred on
+// the screen, and leaves it to the window manager to make it cover the screen
+// (_NET_WM_STATE_FULLSCREEN); from then on it counts the window, and the renderer its pixels, as
+// the screen's size. With no window manager (xinit or startx with the game alone, as kiosks and
+// cabinets run it) nobody answers: on a 3840 x 2160 screen a 1920 x 1080 window at +960+540
+// showed a quarter of a 3840 x 2160 picture. Asked for the screen's size, the window covers it
+// from the start, and a window manager has nothing to change.
+SDL_Point fullScreenWindowSize() {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(0, &screen) != 0) {
+        return SDL_Point{ScreenWidth, ScreenHeight};
+    }
+    return SDL_Point{screen.w, screen.h};
+}
+
 Display::Display() {
     requireRealDisplay();
     // The renderer draws in two dimensions and never tests depth. A window without a depth
     // buffer lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see canvas.cpp), and
     // spares the memory of a buffer the size of the screen (33 MB at 3840 x 2160).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    const SDL_Point size = fullScreenWindowSize();
     window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   ScreenWidth, ScreenHeight,
+                                   size.x, size.y,
                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());

@@ -4,6 +4,7 @@
 // module.
 
 #include <SDL_keycode.h>
+#include <SDL_rect.h>
 
 #include <cstdint>
 
@@ -34,6 +35,11 @@ public:
     Libraries(const Libraries&) = delete;
     Libraries& operator=(const Libraries&) = delete;
 };
+
+// The size the desktop full-screen window is made at: that of the screen it opens on (SDL's
+// first display, where SDL_WINDOWPOS_UNDEFINED puts it), the layout's when SDL cannot tell.
+// Needs SDL's video started.
+SDL_Point fullScreenWindowSize();
 
 // The libraries, the desktop full-screen window and its accelerated renderer, opened the way the
 // game opens them. Throws FatalError when there is no real display, no window or no renderer.
