@@ -69,6 +69,7 @@ int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SD
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int);
 int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
 
 int __wrap_SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
                           const SDL_Rect* destination) {
@@ -99,6 +100,33 @@ int __wrap_SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_Rect* rectangle
         }
     }
     return __real_SDL_RenderFillRects(renderer, rectangles, count);
+}
+
+// The game's geometry is rectangles, four corners each: top left, top right, bottom left, bottom
+// right (src/canvas.cpp).
+int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture,
+                              const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                              int indexCount) {
+    if (counting && SDL_GetRenderTarget(renderer) == nullptr) {
+        meteorkeys::bench::noteDraw(texture);
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        if (texture != nullptr) {
+            SDL_GetTextureBlendMode(texture, &mode);
+        }
+        std::uint64_t& counted = texture == nullptr         ? counts.filledPixels
+                                 : mode == SDL_BLENDMODE_NONE ? counts.opaqueCopiedPixels
+                                                              : counts.blendedPixels;
+        for (int corner = 0; corner + 3 < vertexCount; corner += 4) {
+            const SDL_FPoint topLeft = vertices[corner].position;
+            const SDL_FPoint bottomRight = vertices[corner + 3].position;
+            const SDL_Rect place{static_cast<int>(topLeft.x), static_cast<int>(topLeft.y),
+                                 static_cast<int>(bottomRight.x - topLeft.x),
+                                 static_cast<int>(bottomRight.y - topLeft.y)};
+            counted += meteorkeys::bench::pixels(renderer, &place);
+        }
+    }
+    return __real_SDL_RenderGeometry(renderer, texture, vertices, vertexCount, indices,
+                                     indexCount);
 }
 
 int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* area, const void* pixels,

@@ -9,7 +9,7 @@
 namespace meteorkeys::bench {
 
 struct RenderCounts {
-    std::uint64_t drawCalls = 0;           // copies and fills (a call of many rectangles is one)
+    std::uint64_t drawCalls = 0;           // copies, fills and geometry (a call of many is one)
     std::uint64_t textures = 0;            // different textures copied from
     std::uint64_t textureSwitches = 0;     // draws whose texture differs from the previous draw's
                                            // (a fill draws with no texture)
