@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "canvas.h"
 #include "common.h"
+#include "textures.h"
 #include "viewport.h"
 
 namespace meteorkeys {
