@@ -15,8 +15,8 @@ namespace meteorkeys {
 // of pixels through its shader, when the window has no depth buffer (Display asks for none),
 // when the two triangles turn the same way (SDL's own copies and fills split them into opposite
 // windings), and, on Mesa 22 (Debian 12), when a texture's texels are stored in the screen's
-// channel order. Every copy and fill here goes out as such a pair, and every texture is stored
-// so; the pixels are those of SDL's own calls (tests/gl holds them to it).
+// channel order. Every copy and fill here goes out as such a pair, and every texture is made so
+// (textures.cpp); the pixels are those of SDL's own calls (tests/gl holds them to it).
 
 namespace {
 
@@ -155,6 +155,18 @@ void filterForScale(SDL_Texture* texture, double scale) {
 
 // ---- Text ----
 
+namespace {
+
+// The pixels a text of layout size `size` takes, with its rendering of `rendered` pixels: the
+// layout's size on the screen, or the rendering where that came out larger, so that a frame
+// always holds the whole word.
+SDL_Point textSize(const Viewport& view, SDL_Point size, const SDL_Rect& rendered) {
+    return SDL_Point{std::max(view.Length(size.x), rendered.w),
+                     std::max(view.Length(size.y), rendered.h)};
+}
+
+}  // namespace
+
 void Raster::Hold(TexturePtr pixels, const Viewport& screen, std::vector<SDL_Rect> ink) {
     slot_ = AtlasSlot{};
     framed_.reset();
@@ -182,8 +194,8 @@ void frameLabel(SDL_Renderer* renderer, Raster& text, SDL_Point size, const Labe
     }
     const Viewport& view = applicationViewport;
     const std::int32_t inset = view.Length(frame.padding) + view.Length(frame.border);
-    const SDL_Rect inside{inset, inset, std::max(view.Length(size.x), text.area_.w),
-                          std::max(view.Length(size.y), text.area_.h)};
+    const SDL_Point inked = textSize(view, size, text.area_);
+    const SDL_Rect inside{inset, inset, inked.x, inked.y};
     AtlasSlot slot = labelAtlas.Reserve(renderer, inside.w + 2 * inset, inside.h + 2 * inset);
     if (!slot) {
         return;
@@ -279,10 +291,8 @@ SDL_Rect Canvas::textPlace(const Raster& text, SDL_Point corner, SDL_Point size)
         const SDL_Rect& inside = text.framed_->text;
         return SDL_Rect{at.x, at.y, inside.w, inside.h};
     }
-    // The layout's size on the screen, or the rasterised text where that came out larger, so
-    // that the frame always holds the whole word.
-    return SDL_Rect{at.x, at.y, std::max(view_.Length(size.x), text.Area().w),
-                    std::max(view_.Length(size.y), text.Area().h)};
+    const SDL_Point pixels = textSize(view_, size, text.Area());
+    return SDL_Rect{at.x, at.y, pixels.x, pixels.y};
 }
 
 void Canvas::Label(const Raster& text, SDL_Point corner, SDL_Point size,

@@ -2,8 +2,12 @@
 
 // The one way anything reaches the screen. Game objects say what they show, where it stands in
 // the 1920 x 1080 layout and in the order it is to be seen; this layer maps the layout onto the
-// screen's pixels, makes every texture and keeps the two speed-ups a frame needs on a software
-// OpenGL driver at 3840 x 2160 (docs/drawing.md):
+// screen's pixels, makes the textures (textures.h) and keeps what a frame at 3840 x 2160 needs
+// on Mesa's llvmpipe, the renderer of every machine without a graphics driver
+// (docs/drawing.md):
+// - every copy and fill goes out as two triangles of one winding, for llvmpipe's linear
+//   rasteriser;
+// - a text is copied by the boxes of it that carry ink;
 // - an asteroid's label is painted once, frame, background and text together, into a slot of a
 //   page that all labels share, and drawn as one opaque copy;
 // - squares (a burst, the exhaust) are painted on the processor into a picture of their own and
@@ -11,10 +15,13 @@
 //
 // What callers can rely on:
 // - A request is on the renderer when it returns, over everything drawn before it, and leaves
-//   exactly the pixels that the plain SDL calls named with it leave, on every renderer.
+//   the pixels that the plain SDL calls named with it leave. (With llvmpipe's rasteriser
+//   threads, Mesa 22, a scaled image next to other drawing can come out a level off in a
+//   channel here and there, whichever of the two draws it.)
 // - Requests set the draw colour they fill with, and each says what colour it leaves set.
 // - Nothing is drawn outside the layout's pixels on a screen of another shape (fitToScreen).
 // - Drawing a frame that draws what the last one drew allocates nothing.
+// - No count has a limit: any number of labels, squares and colours takes the same way.
 
 #include <SDL.h>
 
