@@ -621,8 +621,8 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
                          "| %-62s | %6.1fus | %8s | %8s | %6s | %7s | %-6s | %5zu | %6d | %6s | "
                          "%6.2f | %-24s |\n",
                          label.c_str(), result.sceneMicroseconds, "", "", "", "", "",
-                         result.ratios.size(), result.framesPerHalf, "",
-                         result.allocationsPerFrame, verdict.c_str());
+                         result.ratios.size(), result.framesPerHalf, "", result.allocationsPerFrame,
+                         verdict.c_str());
             continue;
         }
         std::fprintf(out,
@@ -836,19 +836,22 @@ std::vector<PlainText> renderPlainTexts() {
     return texts;
 }
 
+// A particle's square filled where it stands, in its colour.
+void fillSquare(const Particle& particle) {
+    const SDL_Rect square = applicationViewport.ToScreen(
+        SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
+                 particle.rectangle.w, particle.rectangle.h});
+    SDL_SetRenderDrawColor(applicationRenderer, particle.red, particle.green, particle.blue, 255);
+    SDL_RenderFillRect(applicationRenderer, &square);
+}
+
 // The live squares of a burst, orange, then yellow, then white, each filled on its own.
 void fillBurstSquares(ExplosionParticleEffect& burst) {
     for (auto* list : {&burst.orangeParticles, &burst.yellowParticles, &burst.whiteParticles}) {
         for (const Particle& particle : *list) {
-            if (!particle.IsAlive()) {
-                continue;
+            if (particle.IsAlive()) {
+                fillSquare(particle);
             }
-            const SDL_Rect square = applicationViewport.ToScreen(
-                SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
-                         particle.rectangle.w, particle.rectangle.h});
-            SDL_SetRenderDrawColor(applicationRenderer, particle.red, particle.green,
-                                   particle.blue, 255);
-            SDL_RenderFillRect(applicationRenderer, &square);
         }
     }
 }
@@ -931,12 +934,7 @@ void drawShipPlainly() {
     JetBeamParticleEffect& beam = currentPlayer->jetBeam;
     for (std::vector<Particle>* list : {&beam.orangeParticles, &beam.yellowParticles}) {
         for (const Particle& particle : *list) {
-            const SDL_Rect square = applicationViewport.ToScreen(
-                SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
-                         particle.rectangle.w, particle.rectangle.h});
-            SDL_SetRenderDrawColor(applicationRenderer, particle.red, particle.green,
-                                   particle.blue, 255);
-            SDL_RenderFillRect(applicationRenderer, &square);
+            fillSquare(particle);
         }
     }
     const SDL_Rect ship = applicationViewport.ToScreen(currentPlayer->rectangle);
@@ -992,10 +990,9 @@ void drawGameTextsPlainly() {
                                        ScreenHeight / 3 - overlayLevel->Height() / 2});
     copyLabel(*overlayGameOver, SDL_Point{ScreenWidth / 2 - overlayGameOver->Width() / 2,
                                           ScreenHeight / 3 - overlayGameOver->Height() / 2});
-    copyLabel(*overlayScore,
-              SDL_Point{ScreenWidth / 2 - overlayScore->Width() / 2,
-                        ScreenHeight / 3 - overlayScore->Height() / 2 + overlayGameOver->Height() +
-                            64});
+    copyLabel(*overlayScore, SDL_Point{ScreenWidth / 2 - overlayScore->Width() / 2,
+                                       ScreenHeight / 3 - overlayScore->Height() / 2 +
+                                           overlayGameOver->Height() + 64});
     const SDL_Rect box{ScreenWidth / 2 - 175 - 5, ScreenHeight - 37 - 5 - 16, 360, 47};
     const SDL_Rect boxPixels = applicationViewport.ToScreen(box);
     const SDL_Rect frame = applicationViewport.Around(boxPixels, 1);

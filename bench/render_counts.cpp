@@ -113,7 +113,7 @@ int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture,
         if (texture != nullptr) {
             SDL_GetTextureBlendMode(texture, &mode);
         }
-        std::uint64_t& counted = texture == nullptr         ? counts.filledPixels
+        std::uint64_t& counted = texture == nullptr           ? counts.filledPixels
                                  : mode == SDL_BLENDMODE_NONE ? counts.opaqueCopiedPixels
                                                               : counts.blendedPixels;
         for (int corner = 0; corner + 3 < vertexCount; corner += 4) {
@@ -125,8 +125,7 @@ int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture,
             counted += meteorkeys::bench::pixels(renderer, &place);
         }
     }
-    return __real_SDL_RenderGeometry(renderer, texture, vertices, vertexCount, indices,
-                                     indexCount);
+    return __real_SDL_RenderGeometry(renderer, texture, vertices, vertexCount, indices, indexCount);
 }
 
 int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* area, const void* pixels,

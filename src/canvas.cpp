@@ -338,8 +338,7 @@ std::vector<std::uint32_t>& scratchPixels(std::size_t count) {
 
 // An opaque pixel of a texture of createTexture's, ARGB8888.
 std::uint32_t opaquePixel(SDL_Color color) {
-    return 0xFF000000U | (std::uint32_t{color.r} << 16U) | (std::uint32_t{color.g} << 8U) |
-           color.b;
+    return 0xFF000000U | (std::uint32_t{color.r} << 16U) | (std::uint32_t{color.g} << 8U) | color.b;
 }
 
 // Sets `width` pixels from `row` on to `colour`. Eight at a time the compiler stores them in a

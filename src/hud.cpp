@@ -70,8 +70,8 @@ void drawCurrentWord() {
     const Canvas canvas(applicationRenderer);
     canvas.Box(background, currentWordBorder, currentWordFrameColor, currentWordBackgroundColor);
     // Unscaled and unclipped: a long word runs past the right edge of the box.
-    canvas.Text(currentWordTexture, SDL_Point{background.x + currentWordPadding,
-                                              background.y + currentWordPadding});
+    canvas.Text(currentWordTexture,
+                SDL_Point{background.x + currentWordPadding, background.y + currentWordPadding});
 }
 
 }  // namespace meteorkeys

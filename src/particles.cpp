@@ -236,7 +236,6 @@ void updateAlive(std::vector<Particle>& particles, float deltaTime) {
 
 }  // namespace burst
 
-
 }  // namespace
 
 JetBeamParticleEffect NewJetBeamParticleEffect(float x, float y) {
@@ -293,8 +292,8 @@ void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
         return;
     }
     // White on top of yellow on top of orange.
-    Canvas(renderer).Squares(
-        squaresOf({&orangeParticles, &yellowParticles, &whiteParticles}, true), picture);
+    Canvas(renderer).Squares(squaresOf({&orangeParticles, &yellowParticles, &whiteParticles}, true),
+                             picture);
 }
 
 }  // namespace meteorkeys

@@ -6,11 +6,12 @@
 // Run under an X server whose screen is the size to test: the window covers it, so that the
 // layout is scaled as on a player's screen of that size.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "canvas.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "app.h"
-#include "canvas.h"
 #include "game.h"
 #include "particles.h"
 #include "player.h"
@@ -47,7 +47,8 @@ public:
         SDL_Rect bounds{};
         ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        window.reset(SDL_CreateWindow("Meteorkeys", 0, 0, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS));
+        window.reset(
+            SDL_CreateWindow("Meteorkeys", 0, 0, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS));
         ASSERT_TRUE(window) << SDL_GetError();
         renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
         ASSERT_TRUE(renderer) << SDL_GetError();
@@ -164,24 +165,23 @@ void copyTextPlainly(TTF_Font* font, const std::string& text, SDL_Color color, S
 TEST_F(AcceleratedCanvasTest, ImagesAreCopiedOntoTheirPlaceScaledAsSdlCopiesThem) {
     const SDL_Rect places[] = {{100, -10, 64, 64}, {1800, 1040, 64, 64}, {500, 300, 200, 90}};
     for (const SDL_Rect& place : places) {
-        EXPECT_TRUE(samePicture([&] { Canvas(renderer()).Image(asteroidTexture, place); },
-                                [&] {
-                                    const SDL_Rect pixels = view().ToScreen(place);
-                                    SDL_SetTextureScaleMode(asteroidTexture.get(),
-                                                            view().scale == 1.0
-                                                                ? SDL_ScaleModeNearest
-                                                                : SDL_ScaleModeLinear);
-                                    SDL_RenderCopy(renderer(), asteroidTexture.get(), nullptr,
-                                                   &pixels);
-                                }))
+        EXPECT_TRUE(samePicture(
+            [&] { Canvas(renderer()).Image(asteroidTexture, place); },
+            [&] {
+                const SDL_Rect pixels = view().ToScreen(place);
+                SDL_SetTextureScaleMode(asteroidTexture.get(), view().scale == 1.0
+                                                                   ? SDL_ScaleModeNearest
+                                                                   : SDL_ScaleModeLinear);
+                SDL_RenderCopy(renderer(), asteroidTexture.get(), nullptr, &pixels);
+            }))
             << place.x << ", " << place.y;
     }
 }
 
 TEST_F(AcceleratedCanvasTest, FillsAndTheTypedWordBoxAreSdlsFills) {
     const SDL_Color white{255, 255, 255, 255};
-    const std::vector<SDL_Rect> stars{{0, 0, 1, 1}, {1919, 1079, 1, 1}, {640, 333, 4, 4},
-                                      {-2, 500, 4, 4}, {1000, 1078, 1, 3}};
+    const std::vector<SDL_Rect> stars{
+        {0, 0, 1, 1}, {1919, 1079, 1, 1}, {640, 333, 4, 4}, {-2, 500, 4, 4}, {1000, 1078, 1, 3}};
     EXPECT_TRUE(samePicture([&] { Canvas(renderer()).Fill(white, stars); },
                             [&] {
                                 SDL_SetRenderDrawColor(renderer(), 255, 255, 255, 255);
@@ -211,11 +211,9 @@ TEST_F(AcceleratedCanvasTest, TextIsItsRenderingCopiedTexelForPixel) {
     const SDL_Color colour{238, 232, 213, 255};
     ASSERT_TRUE(renderText(font, "* New Game *", colour, renderer(), text, width, height));
     for (const SDL_Point corner : {SDL_Point{700, 500}, SDL_Point{1850, 1060}}) {
-        EXPECT_TRUE(samePicture([&] { Canvas(renderer()).Text(text, corner); },
-                                [&] {
-                                    copyTextPlainly(font.OpenForScreen(view()), "* New Game *",
-                                                    colour, corner);
-                                }));
+        EXPECT_TRUE(samePicture(
+            [&] { Canvas(renderer()).Text(text, corner); },
+            [&] { copyTextPlainly(font.OpenForScreen(view()), "* New Game *", colour, corner); }));
     }
 }
 
@@ -244,7 +242,9 @@ TEST_F(AcceleratedCanvasTest, LabelsShowTheirFramesFilledAndTheirTextBlendedOver
                                    labelBackground, 1, 1};
             const SDL_Point corner{1210, 431};
             EXPECT_TRUE(samePicture(
-                [&] { Canvas(renderer()).Label(text, corner, SDL_Point{width, height}, frame); },
+                [&] {
+                    Canvas(renderer()).Label(text, corner, SDL_Point{width, height}, frame);
+                },
                 [&] {
                     const SurfacePtr surface(
                         TTF_RenderUTF8_Blended(asteroidFont.OpenForScreen(view()), word, red));
@@ -253,8 +253,8 @@ TEST_F(AcceleratedCanvasTest, LabelsShowTheirFramesFilledAndTheirTextBlendedOver
                                        std::max(view().Length(height), surface->h)};
                     const SDL_Rect background = view().Around(box, 1);
                     const SDL_Rect outside = view().Around(background, 1);
-                    SDL_SetRenderDrawColor(renderer(), frame.color.r, frame.color.g,
-                                           frame.color.b, 255);
+                    SDL_SetRenderDrawColor(renderer(), frame.color.r, frame.color.g, frame.color.b,
+                                           255);
                     SDL_RenderFillRect(renderer(), &outside);
                     SDL_SetRenderDrawColor(renderer(), 0, 43, 54, 255);
                     SDL_RenderFillRect(renderer(), &background);
@@ -264,19 +264,23 @@ TEST_F(AcceleratedCanvasTest, LabelsShowTheirFramesFilledAndTheirTextBlendedOver
     }
 }
 
+// A particle's square filled where it stands, in its colour.
+void fillSquarePlainly(const Particle& particle) {
+    const SDL_Rect square = applicationViewport.ToScreen(
+        SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
+                 particle.rectangle.w, particle.rectangle.h});
+    SDL_SetRenderDrawColor(applicationRenderer, particle.red, particle.green, particle.blue, 255);
+    SDL_RenderFillRect(applicationRenderer, &square);
+}
+
 // The live squares of a burst, orange, then yellow, then white, each filled on its own.
 void fillSquaresPlainly(const ExplosionParticleEffect& burst) {
-    for (const auto* list : {&burst.orangeParticles, &burst.yellowParticles, &burst.whiteParticles}) {
+    for (const auto* list :
+         {&burst.orangeParticles, &burst.yellowParticles, &burst.whiteParticles}) {
         for (const Particle& particle : *list) {
-            if (!particle.IsAlive()) {
-                continue;
+            if (particle.IsAlive()) {
+                fillSquarePlainly(particle);
             }
-            const SDL_Rect square = applicationViewport.ToScreen(
-                SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
-                         particle.rectangle.w, particle.rectangle.h});
-            SDL_SetRenderDrawColor(applicationRenderer, particle.red, particle.green, particle.blue,
-                                   255);
-            SDL_RenderFillRect(applicationRenderer, &square);
         }
     }
 }
@@ -319,13 +323,7 @@ TEST_F(AcceleratedCanvasTest, TheShipAndAWaveShowWhatTheirPartsDrawnPlainlyShow)
                                 JetBeamParticleEffect& beam = player->jetBeam;
                                 for (auto* list : {&beam.orangeParticles, &beam.yellowParticles}) {
                                     for (const Particle& particle : *list) {
-                                        const SDL_Rect square = view().ToScreen(
-                                            SDL_Rect{static_cast<int>(particle.currentX),
-                                                     static_cast<int>(particle.currentY),
-                                                     particle.rectangle.w, particle.rectangle.h});
-                                        SDL_SetRenderDrawColor(renderer(), particle.red,
-                                                               particle.green, particle.blue, 255);
-                                        SDL_RenderFillRect(renderer(), &square);
+                                        fillSquarePlainly(particle);
                                     }
                                 }
                                 const SDL_Rect ship = view().ToScreen(player->rectangle);
@@ -361,14 +359,14 @@ TEST_F(AcceleratedCanvasTest, TheShipAndAWaveShowWhatTheirPartsDrawnPlainlyShow)
                     fillSquaresPlainly(*asteroid.explosion);
                     continue;
                 }
-                const SDL_Rect image{static_cast<int>(asteroid.x), static_cast<int>(asteroid.y),
-                                     64, 64};
+                const SDL_Rect image{static_cast<int>(asteroid.x), static_cast<int>(asteroid.y), 64,
+                                     64};
                 const SDL_Rect pixels = view().ToScreen(image);
                 SDL_RenderCopy(renderer(), asteroidTexture.get(), nullptr, &pixels);
                 const SDL_Color color =
                     asteroid.targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-                const SDL_Point at = view().ToScreen(SDL_Point{
-                    image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2});
+                const SDL_Point at = view().ToScreen(
+                    SDL_Point{image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2});
                 const SDL_Rect box{
                     at.x, at.y, std::max(view().Length(asteroid.wordTextureWidth), texts[i]->w),
                     std::max(view().Length(asteroid.wordTextureHeight), texts[i]->h)};
