@@ -177,6 +177,12 @@ void Application::Render() {
 }
 
 Libraries::Libraries() {
+    // In a Wayland session only a Wayland window is drawn at the output's own pixels: through
+    // XWayland, which SDL 2 prefers and SDL 3 takes where the compositor lacks fifo-v1, sway and
+    // KWin magnify the window at a fractional scale and the text blurs. X11 comes next, then the
+    // console's KMS/DRM, as in SDL's own order. A hint of default priority gives way to the
+    // player's SDL_VIDEODRIVER.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11,kmsdrm", SDL_HINT_DEFAULT);
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
              SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
     IMG_Init(IMG_INIT_PNG);
