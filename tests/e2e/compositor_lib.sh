@@ -15,8 +15,8 @@
 #
 # startCompositor NAME SCALE [LAYOUT]
 #   Starts desktop NAME with its one output at SCALE (1, 1.25, 1.5, 2) and the keyboard layout
-#   LAYOUT (sway only: an XKB layout list, "us" by default; "us,ru:1" has the second layout
-#   active). Sets
+#   LAYOUT (an XKB layout list, "us" by default; "us,ru:1" has the second layout active), which
+#   only kwin takes here: nested sway takes the layout group from each X key event. Sets
 #   `compositorName`, `compositorScale`, `screenWidth` and `screenHeight` (the output's pixels),
 #   `compositorWindow` (the output's X window, which holds the focus for key presses),
 #   `compositorX` (the display of its Xwayland), `xwaylandWidth` and `xwaylandHeight` (the size
@@ -70,7 +70,7 @@ startCompositor() {
   compositorName=$1
   compositorScale=$2
   local layout=${3:-us} tool
-  for tool in xdotool xwininfo xhost setpriv dbus-daemon; do
+  for tool in xdotool xwininfo xhost setpriv dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null ||
       { echo "FAIL: $tool is not installed (make test-packages installs it)" >&2; exit 1; }
   done
@@ -93,10 +93,10 @@ startCompositor() {
     DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" PATH="/usr/bin:/bin:/usr/sbin:/sbin" LANG=C.UTF-8
     NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0)
   case "$compositorName" in
-    sway) startSway "$layout" ;;
-    kwin | mutter)
-      [ "$layout" = us ] || { echo "FAIL: only sway takes a keyboard layout here" >&2; exit 1; }
-      if [ "$compositorName" = kwin ]; then startKWin; else startMutter; fi
+    kwin) startKWin "$layout" ;;
+    sway | mutter)
+      [ "$layout" = us ] || { echo "FAIL: only kwin takes a keyboard layout here" >&2; exit 1; }
+      if [ "$compositorName" = sway ]; then startSway; else startMutter; fi
       ;;
     *)
       echo "FAIL: no desktop called \"$compositorName\" (sway, kwin or mutter)" >&2
@@ -150,13 +150,10 @@ xwaylandAnswers() {
 # copy nobody may read. `xwayland force` starts Xwayland with sway rather than for the first X
 # client; root (the game) may connect to it once nobody, its owner, allows it.
 startSway() {
-  local layout=$1 active
-  active=$(activeLayout "$layout")
   cp "${XAUTHORITY:-/dev/null}" "$compositorHome/xauthority" 2>/dev/null ||
     : >"$compositorHome/xauthority"
   cat >"$compositorHome/config/sway" <<CONFIG
 output X11-1 resolution ${screenWidth}x$screenHeight scale $compositorScale
-input type:keyboard xkb_layout $(layoutList "$layout")
 xwayland force
 default_border none
 exec printf '%s' "\$DISPLAY" >$compositorHome/runtime/x-display.new && mv $compositorHome/runtime/x-display.new $compositorHome/runtime/x-display
@@ -176,11 +173,6 @@ CONFIG
   compositorXAuthority=""
   waitForCompositor "nobody could not let root into Xwayland within 60 s" 60 \
     env -i DISPLAY="$compositorX" "${asCompositorUser[@]}" xhost +si:localuser:root
-  if [ "$active" != 0 ]; then
-    env -i "${common[@]}" "${asCompositorUser[@]}" swaymsg -s "$(swayIpc)" \
-      input type:keyboard xkb_switch_layout "$active" >/dev/null ||
-      compositorFailed "swaymsg did not switch to layout $active"
-  fi
 }
 
 swaySocket() {
@@ -190,16 +182,17 @@ swaySocket() {
   compositorSocket=$socket
 }
 
-swayIpc() {
-  find "$compositorHome/runtime" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1
-}
-
 # KWin's packaged binary carries cap_sys_resource, which it cannot have without that privilege
 # (in a chroot, say): a copy without it, which must keep the name kwin_wayland, runs anywhere.
 # KWIN_WAYLAND_NO_PERMISSION_CHECKS lets the screenshots and key presses of a test through.
 startKWin() {
+  local layout=$1 active
+  active=$(activeLayout "$layout")
   mkdir "$compositorHome/bin"
   cp /usr/bin/kwin_wayland "$compositorHome/bin/kwin_wayland"
+  # The layouts as Plasma's keyboard settings write them.
+  printf '[Layout]\nLayoutList=%s\nUse=true\n' "$(layoutList "$layout")" \
+    >"$compositorHome/config/kxkbrc"
   # --width and --height are the output's size in points.
   env -i "${common[@]}" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
     "$compositorHome/bin/kwin_wayland" --x11-display "$DISPLAY" --socket meteorkeys-kwin \
@@ -211,6 +204,12 @@ startKWin() {
   compositorSocket=$compositorHome/runtime/meteorkeys-kwin
   waitForCompositor "it made no Wayland socket within 60 s" 60 test -S "$compositorSocket"
   waitForCompositor "its Xwayland did not start within 60 s" 60 xwaylandOfChild
+  # The layout switched as Plasma's keyboard indicator switches it.
+  if [ "$active" != 0 ] && ! dbus-send --session --dest=org.kde.keyboard --type=method_call \
+    --print-reply /Layouts org.kde.KeyboardLayouts.setLayout "uint32:$active" |
+    grep -q 'boolean true'; then
+    compositorFailed "it did not switch to layout $active of $(layoutList "$layout")"
+  fi
 }
 
 # mutter with a dummy monitor of the X screen's size. Its fractional scales need the

@@ -1,8 +1,9 @@
 // Preloaded into the real game by the scripts that run it on Wayland desktops: it notes which
-// video driver SDL chose, "driver NAME" once the first events are read, and every key-down that
-// SDL hands the game, "down SYM SCANCODE" (SDL's key code and scan code, in decimal), in the file
-// named by METEORKEYS_KEY_FILE. So a script tells a key that never reached the game from one the
-// game received and did nothing with, and sees what a keyboard layout makes of a key.
+// video driver SDL chose, "driver NAME" once the first events are read, every key-down that SDL
+// hands the game, "down SYM SCANCODE" (SDL's key code and scan code, in decimal), and the text
+// the keys typed, "text UTF-8", in the file named by METEORKEYS_KEY_FILE. So a script tells a key
+// that never reached the game from one the game received and did nothing with, and sees what a
+// keyboard layout makes of a key.
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -44,6 +45,8 @@ extern "C" int SDL_PollEvent(SDL_Event* event) {
     if (result != 0 && event != nullptr && event->type == SDL_KEYDOWN) {
         note("down %d %d\n", nullptr, static_cast<int>(event->key.keysym.sym),
              static_cast<int>(event->key.keysym.scancode));
+    } else if (result != 0 && event != nullptr && event->type == SDL_TEXTINPUT) {
+        note("text %s\n", event->text.text, 0, 0);
     }
     return result;
 }
