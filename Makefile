@@ -14,7 +14,7 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURED = $(BUILD_DIR)/meteorkeys.configured
 
 .PHONY: all game run test test-on-debian bench mutants coverage assets package screenshots clean \
-	packages test-packages
+	packages test-packages desktops
 
 all: game
 
@@ -44,7 +44,9 @@ test: test-packages
 	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON -DMETEORKEYS_BENCH=ON -DMETEORKEYS_WERROR=ON
 	touch $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	# Under a session bus of the run's own, which ends with it: SDL talks to the session bus, and
+	# without one libdbus starts a bus for each X server the game meets, which outlives the tests.
+	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DMETEORKEYS_SANITIZE=ON \
 	  -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF -DMETEORKEYS_WERROR=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target meteorkeys_tests
@@ -77,6 +79,32 @@ bench: test-packages
 	    --startup_runs=0 '--benchmark_filter=$(BENCH_SCREEN_SCENES)' $(BENCH_ARGS) || exit 1; \
 	done
 
+# The game on the Wayland desktops players run (tests/e2e/desktops.sh) on a large output at the
+# scales laptops use, each with the game as it starts by itself and as an X11 client through
+# Xwayland: a line of figures per run (video driver, renderer size, share of the text that
+# differs from the game under openbox, the letter and Escape that reached it). `make test` runs
+# them on 1920 x 1080 at scale 1 and one fractional scale; these take about 20 minutes.
+DESKTOP_SIZE ?= 3840x2160
+DESKTOP_SCALES ?= 1 1.25 1.5 2
+desktops: test-packages
+	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON
+	touch $(CONFIGURED)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	failed=""; for compositor in sway kwin mutter; do \
+	  runs=""; \
+	  for scale in $(DESKTOP_SCALES); do \
+	    case "$$compositor $$scale" in mutter\ 1.25 | mutter\ 1.5) continue ;; esac; \
+	    runs="$$runs $$scale/default/$(DESKTOP_SIZE) $$scale/x11/$(DESKTOP_SIZE)"; \
+	  done; \
+	  METEORKEYS_WORDS=$(CURDIR)/$(BUILD_DIR)/meteorkeys_words \
+	  METEORKEYS_READ_SCREEN=$(CURDIR)/$(BUILD_DIR)/tests/meteorkeys_read_screen \
+	  METEORKEYS_OUTPUT_PROBE=$(CURDIR)/$(BUILD_DIR)/tests/libmeteorkeys_output_probe.so \
+	  METEORKEYS_KEY_PROBE=$(CURDIR)/$(BUILD_DIR)/tests/libmeteorkeys_key_probe.so \
+	    bash tests/e2e/desktops.sh $(BUILD_DIR)/meteorkeys . $$compositor $$runs || \
+	    failed="$$failed $$compositor"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "FAIL: the desktop runs on$$failed"; exit 1; fi
+
 assets: $(CONFIGURED)
 	cmake --build $(BUILD_DIR) --target make_assets
 	$(BUILD_DIR)/make_assets .
@@ -107,7 +135,7 @@ coverage:
 
 screenshots: test-packages game
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target meteorkeys_words
-	METEORKEYS_WORDS=$(BUILD_DIR)/meteorkeys_words \
+	METEORKEYS_WORDS=$(CURDIR)/$(BUILD_DIR)/meteorkeys_words \
 	  bash tests/e2e/make_screenshots.sh $(BUILD_DIR)/meteorkeys . docs
 
 clean:

@@ -175,6 +175,23 @@ CONFIG
     env -i DISPLAY="$compositorX" "${asCompositorUser[@]}" xhost +si:localuser:root
 }
 
+# A script for the desktop to run once X clients may connect: it notes DISPLAY and XAUTHORITY.
+xDisplayNote() {
+  cat >"$compositorHome/note-x-display" <<NOTE
+#!/bin/sh
+printf '%s\\n%s\\n' "\$DISPLAY" "\${XAUTHORITY:-}" >"$compositorHome/x-display.new" &&
+  mv "$compositorHome/x-display.new" "$compositorHome/x-display"
+NOTE
+  chmod 755 "$compositorHome/note-x-display"
+  echo "$compositorHome/note-x-display"
+}
+
+xDisplayNoted() {
+  [ -s "$compositorHome/x-display" ] || return 1
+  { read -r compositorX; read -r compositorXAuthority; } <"$compositorHome/x-display"
+  [ -n "$compositorX" ]
+}
+
 swaySocket() {
   local socket
   socket=$(find "$compositorHome/runtime" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
@@ -199,11 +216,13 @@ startKWin() {
     --scale "$compositorScale" \
     --width "$(awk -v w="$screenWidth" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
     --height "$(awk -v h="$screenHeight" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
-    --xwayland --no-lockscreen >"$compositorHome/compositor.log" 2>&1 &
+    --xwayland --no-lockscreen "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
   compositorSocket=$compositorHome/runtime/meteorkeys-kwin
   waitForCompositor "it made no Wayland socket within 60 s" 60 test -S "$compositorSocket"
-  waitForCompositor "its Xwayland did not start within 60 s" 60 xwaylandOfChild
+  # KWin 6 starts Xwayland for the first X client, KWin 5 with itself: the program it starts
+  # once it listens for X clients notes the display and its cookie.
+  waitForCompositor "it started no program for X clients within 60 s" 60 xDisplayNoted
   # The layout switched as Plasma's keyboard indicator switches it.
   if [ "$active" != 0 ] && ! dbus-send --session --dest=org.kde.keyboard --type=method_call \
     --print-reply /Layouts org.kde.KeyboardLayouts.setLayout "uint32:$active" |

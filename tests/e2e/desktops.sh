@@ -4,7 +4,8 @@
 # the game starts by itself in such a session and once as an X11 client through Xwayland (what
 # SDL_VIDEODRIVER=x11 gives), and holds every run against the game under openbox on an Xvfb of
 # the same size. Each run checks:
-# - which video driver SDL took: Wayland by default, X11 when asked for;
+# - which video driver SDL took: Wayland by default on SDL 2 (on SDL 3, its own choice), X11 when
+#   asked for;
 # - the renderer's size: the output's own pixels for a Wayland window, the size of Xwayland's
 #   screen for an X11 one (the output's points where the desktop magnifies X11 programs);
 # - that the picture fills the output: the menu, shrunk to a thumbnail, is the reference's;
@@ -83,13 +84,19 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
     fi
     sleep 0.2
   done
+  # The game asks SDL 2 for Wayland first; SDL 3 (sdl2-compat, 2.32.50 and later) makes its own
+  # choice, and the run is judged by the driver it took.
+  read -r _ sdl < <(awk '$1 == "sdl"' "$keys")
   expectedDriver=wayland
-  expectedSize="$screenWidth $screenHeight"
   if [ "$client" = x11 ]; then
     expectedDriver=x11
-    expectedSize="$xwaylandWidth $xwaylandHeight"
+  elif awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] > 32 || (p[2] == 32 && p[3] >= 50)) }'; then
+    expectedDriver=$driver
   fi
-  [ "$driver" = "$expectedDriver" ] || fail "SDL took the $driver video driver, not $expectedDriver"
+  [ "$driver" = "$expectedDriver" ] ||
+    fail "SDL $sdl took the $driver video driver, not $expectedDriver"
+  expectedSize="$screenWidth $screenHeight"
+  [ "$driver" != x11 ] || expectedSize="$xwaylandWidth $xwaylandHeight"
 
   # A desktop full-screen window takes its size from the desktop after it is made, and the
   # renderer follows.
@@ -105,13 +112,16 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
     sleep 0.1
   done
 
-  # The first frames take a while to reach the screen of a busy machine; then one more.
+  # The first frames take a while to reach the screen of a busy machine; then one more. The
+  # menu is there once its title has half the ink of the reference's (a picture the desktop
+  # magnifies blurs the stars, and the screen reader's count of them, too much to wait for).
+  titleInReference=$(titleInk "$reference/menu1.png")
   deadline=$((SECONDS + 60))
   while :; do
-    if ! shoot menu0 || ! readShot menu0; then exit 1; fi
-    [ "$(seen menu0 stars)" -eq 0 ] || break
+    shoot menu0 || exit 1
+    [ "$(titleInk "$scratch/menu0.png")" -lt "$((titleInReference / 2))" ] || break
     if [ "$SECONDS" -ge "$deadline" ]; then
-      fail "the menu showed no star within 60 s"
+      fail "the menu's title did not show within 60 s"
       exit 1
     fi
     sleep 0.5
@@ -197,10 +207,13 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
   partsOff game0 game0 hud box
 
   [ "$failures" -eq 0 ] || exit 1
-  echo "$compositor at scale $outputScale, $client client: $driver, renderer ${outputSize/ / x }" \
-    "on a ${screenWidth} x $screenHeight output ($([ "$sharp" = yes ] && echo "its own pixels" ||
-      echo "magnified by the desktop")); thumbnail $thumbnail; text off: $(IFS=,; echo "${measured[*]}" |
-      sed 's/,/, /g'); \"$targetLetter\" targeted an asteroid; Escape quit with status 0"
+  drawn="magnified by the desktop"
+  [ "$sharp" = no ] || drawn="its own pixels"
+  off=$(printf '%s, ' "${measured[@]}")
+  echo "$compositor at scale $outputScale, $client client: SDL $sdl, $driver, renderer" \
+    "${outputSize/ / x } on a $screenWidth x $screenHeight output ($drawn); thumbnail" \
+    "$thumbnail; text off: ${off%, }; \"$targetLetter\" targeted an asteroid; Escape quit" \
+    "with status 0"
   exit 0
 fi
 # A fault of the shell itself (an expansion that fails) ends only the command it is in.

@@ -1,5 +1,6 @@
 // Preloaded into the real game by the scripts that run it on Wayland desktops: it notes which
-// video driver SDL chose, "driver NAME" once the first events are read, every key-down that SDL
+// video driver SDL chose, "driver NAME", and the version of the SDL2 library, "sdl X.Y.Z" (2.32.50
+// and later is sdl2-compat on SDL 3), once the first events are read, every key-down that SDL
 // hands the game, "down SYM SCANCODE" (SDL's key code and scan code, in decimal), and the text
 // the keys typed, "text UTF-8", in the file named by METEORKEYS_KEY_FILE. So a script tells a key
 // that never reached the game from one the game received and did nothing with, and sees what a
@@ -40,6 +41,12 @@ extern "C" int SDL_PollEvent(SDL_Event* event) {
         driverNoted = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         note("driver %s\n", driver != nullptr ? driver : "none", 0, 0);
+        SDL_version linked;
+        SDL_GetVersion(&linked);
+        char version[32];
+        std::snprintf(version, sizeof version, "%d.%d.%d", linked.major, linked.minor,
+                      linked.patch);
+        note("sdl %s\n", version, 0, 0);
     }
     const int result = next(event);
     if (result != 0 && event != nullptr && event->type == SDL_KEYDOWN) {
