@@ -83,9 +83,12 @@ bench: test-packages
 # scales laptops use, each with the game as it starts by itself and as an X11 client through
 # Xwayland: a line of figures per run (video driver, renderer size, share of the text that
 # differs from the game under openbox, the letter and Escape that reached it). `make test` runs
-# them on 1920 x 1080 at scale 1 and one fractional scale; these take about 20 minutes.
+# them on 1920 x 1080 at scale 1 and one fractional scale; these take about 20 minutes. mutter
+# runs at 1 and 2 only: its nested window shows a fractional output's points.
 DESKTOP_SIZE ?= 3840x2160
 DESKTOP_SCALES ?= 1 1.25 1.5 2
+# default, x11 and wayland (as SDL_VIDEODRIVER asks): on SDL 3 the game's default is SDL's choice.
+DESKTOP_CLIENTS ?= default x11
 desktops: test-packages
 	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON
 	touch $(CONFIGURED)
@@ -94,7 +97,7 @@ desktops: test-packages
 	  runs=""; \
 	  for scale in $(DESKTOP_SCALES); do \
 	    case "$$compositor $$scale" in mutter\ 1.25 | mutter\ 1.5) continue ;; esac; \
-	    runs="$$runs $$scale/default/$(DESKTOP_SIZE) $$scale/x11/$(DESKTOP_SIZE)"; \
+	    for client in $(DESKTOP_CLIENTS); do runs="$$runs $$scale/$$client/$(DESKTOP_SIZE)"; done; \
 	  done; \
 	  METEORKEYS_WORDS=$(CURDIR)/$(BUILD_DIR)/meteorkeys_words \
 	  METEORKEYS_READ_SCREEN=$(CURDIR)/$(BUILD_DIR)/tests/meteorkeys_read_screen \

@@ -22,9 +22,9 @@
 #   `compositorX` (the display of its Xwayland), `xwaylandWidth` and `xwaylandHeight` (the size
 #   of Xwayland's screen) and fills `gameEnvironment` for a client that has both the Wayland and
 #   the X11 display, as in a player's Wayland session; clientEnvironment narrows it.
-# clientEnvironment default|x11
-#   default leaves the choice of driver to the game and SDL; x11 asks for an X11 window, as a
-#   player would with SDL_VIDEODRIVER=x11.
+# clientEnvironment default|x11|wayland
+#   default leaves the choice of driver to the game and SDL; x11 and wayland ask for that window,
+#   as a player would with SDL_VIDEODRIVER.
 # stopCompositor
 #   Ends the desktop and removes its files; a no-op when none runs.
 
@@ -118,8 +118,8 @@ startCompositor() {
 }
 
 clientEnvironment() {
-  if [ "$1" = x11 ]; then
-    gameEnvironment+=(SDL_VIDEODRIVER=x11)
+  if [ "$1" != default ]; then
+    gameEnvironment+=("SDL_VIDEODRIVER=$1")
   fi
 }
 

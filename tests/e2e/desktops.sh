@@ -15,8 +15,8 @@
 # - that a letter reaches the game (it targets an asteroid), and Escape: back to the menu and
 #   out, with status 0.
 # Usage: desktops.sh <meteorkeys-binary> <repository-root> sway|kwin|mutter [RUN...]
-# A RUN is SCALE/CLIENT[/WxH]: the output scale, default or x11, and the output's size (1920 x
-# 1080 unless given). Without runs: scale 1 and one fractional scale (mutter: 2, as its nested
+# A RUN is SCALE/CLIENT[/WxH]: the output scale, the client (default; x11 or wayland, as
+# SDL_VIDEODRIVER asks), and the output's size (1920 x 1080 unless given). Without runs: scale 1 and one fractional scale (mutter: 2, as its nested
 # window shows a fractional output's points), each with both clients, on 1920 x 1080.
 # Needs METEORKEYS_WORDS, METEORKEYS_READ_SCREEN, METEORKEYS_OUTPUT_PROBE and
 # METEORKEYS_KEY_PROBE (the test runner sets them).
@@ -88,8 +88,8 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
   # choice, and the run is judged by the driver it took.
   read -r _ sdl < <(awk '$1 == "sdl"' "$keys")
   expectedDriver=wayland
-  if [ "$client" = x11 ]; then
-    expectedDriver=x11
+  if [ "$client" != default ]; then
+    expectedDriver=$client
   elif awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] > 32 || (p[2] == 32 && p[3] >= 50)) }'; then
     expectedDriver=$driver
   fi
