@@ -238,9 +238,12 @@ Display::Display() {
     // buffer also lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see sprites.h),
     // and spares the memory of a buffer the size of the screen.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   ScreenWidth, ScreenHeight,
-                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI));
+    // Made for OpenGL from the start: the accelerated renderer would make the window again, and
+    // SDL 3.2.10 as a Wayland client of sway 1.10 loses its full-screen state then (the picture
+    // stays a 1920 x 1080 window on a 3840 x 2160 output).
+    window_.reset(SDL_CreateWindow(
+        "Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL));
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());
     }

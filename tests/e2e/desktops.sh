@@ -16,8 +16,9 @@
 #   out, with status 0.
 # Usage: desktops.sh <meteorkeys-binary> <repository-root> sway|kwin|mutter [RUN...]
 # A RUN is SCALE/CLIENT[/WxH]: the output scale, the client (default; x11 or wayland, as
-# SDL_VIDEODRIVER asks), and the output's size (1920 x 1080 unless given). Without runs: scale 1 and one fractional scale (mutter: 2, as its nested
-# window shows a fractional output's points), each with both clients, on 1920 x 1080.
+# SDL_VIDEODRIVER asks), and the output's size (1920 x 1080 unless given). Without runs: scale 1
+# on 1280 x 720 and one fractional scale on 1920 x 1080 (mutter: 2, as its nested window shows a
+# fractional output's points), each with both clients, and on sway a Wayland window at 1.25.
 # Needs METEORKEYS_WORDS, METEORKEYS_READ_SCREEN, METEORKEYS_OUTPUT_PROBE and
 # METEORKEYS_KEY_PROBE (the test runner sets them).
 set -euo pipefail
@@ -229,7 +230,12 @@ case "$compositor" in
 esac
 runs=("${@:4}")
 if [ "${#runs[@]}" -eq 0 ]; then
-  runs=(1/default 1/x11 "$fractional/default" "$fractional/x11")
+  # Scale 1 on an output of another size than the 1920 x 1080 the window asks for, where a
+  # window left out of full screen shows; the fractional scale on 1920 x 1080, which 1.5 turns
+  # into whole points. On sway also a Wayland window at 1.25 whatever SDL would choose: SDL 3
+  # takes X11 there by itself.
+  runs=(1/default/1280x720 1/x11/1280x720 "$fractional/default" "$fractional/x11")
+  [ "$compositor" != sway ] || runs+=(1.25/wayland)
 fi
 
 for tool in xvfb-run xdotool import convert compare identify openbox timeout xprop xwininfo; do
