@@ -13,7 +13,7 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # regenerates the build system when a CMakeLists.txt changes.
 CONFIGURED = $(BUILD_DIR)/meteorkeys.configured
 
-.PHONY: all game run test test-on-debian bench mutants coverage assets package screenshots clean \
+.PHONY: all game run test test-on-debian bench bench-budget mutants coverage assets package screenshots clean \
 	packages test-packages desktops
 
 all: game
@@ -67,7 +67,7 @@ test-on-debian:
 # against the bare loop on that screen.
 # 3840 x 2160 is what a scale-2 laptop draws.
 BENCH_SCREENS ?= 1366x768 2560x1440 3840x2160
-BENCH_SCREEN_SCENES ?= ^(frame: (menu|level 1|level 20, 3 (live|moving) \+ 20 inert explosions|level 20, no explosions|level 20, \+ 3 (live|moving) explosions|key press|explosion created|startGame, first|startGame, later|menu, labels laid on black|level 1, word box by its sides|level 1, exhaust by the squares that show)|part: starfield, one-pixel stars as points)/
+BENCH_SCREEN_SCENES ?= ^(frame: (menu|level 1|level 20, 3 (live|moving) \+ 20 inert explosions|level 20, no explosions|level 20, \+ 3 (live|moving) explosions|key press|explosion created|startGame, first|startGame, later)|part: starfield only)/
 bench: test-packages
 	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
 	touch $(CONFIGURED)
@@ -78,6 +78,29 @@ bench: test-packages
 	  taskset -c 0 xvfb-run -a -s "-screen 0 $${screen}x24" $(BUILD_DIR)/bench/bench \
 	    --startup_runs=0 '--benchmark_filter=$(BENCH_SCREEN_SCENES)' $(BENCH_ARGS) || exit 1; \
 	done
+
+# The frame budget of the weakest machine the game is made for, a 3840 x 2160 screen drawn by
+# llvmpipe on two cores: the budget scenes on BENCH_CPUS with their X server, llvmpipe with two
+# threads, in BENCH_ROUNDS rounds (bench/budget.sh). BENCH_AGAINST=REV builds the bench of that
+# revision beside this one, in build-against/, and takes the two in turns.
+BENCH_CPUS ?= 0,1
+BENCH_ROUNDS ?= 3
+BENCH_AGAINST ?=
+bench-budget: test-packages
+	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
+	touch $(CONFIGURED)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
+	@if [ -n "$(BENCH_AGAINST)" ]; then \
+	  rm -rf build-against/src && mkdir -p build-against/src && \
+	  git archive "$(BENCH_AGAINST)" | tar -x -C build-against/src && \
+	  cmake -S build-against/src -B build-against/build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DMETEORKEYS_TESTS=OFF -DMETEORKEYS_BENCH=ON >/dev/null && \
+	  cmake --build build-against/build -j $(JOBS) --target bench >/dev/null && \
+	  bench/budget.sh $(BENCH_CPUS) $(BENCH_ROUNDS) "$(BENCH_AGAINST)=build-against/build/bench/bench" \
+	    "this=$(BUILD_DIR)/bench/bench"; \
+	else \
+	  bench/budget.sh $(BENCH_CPUS) $(BENCH_ROUNDS) "this=$(BUILD_DIR)/bench/bench"; \
+	fi
 
 # The game on the Wayland desktops players run (tests/e2e/desktops.sh) on a large output at the
 # scales laptops use, each with the game as it starts by itself and as an X11 client through
@@ -114,11 +137,13 @@ assets: $(CONFIGURED)
 
 # Builds the Debian package meteorkeys_<version>_<arch>.deb into $(BUILD_DIR) and has lintian
 # check it; install it with `sudo apt install ./$(BUILD_DIR)/meteorkeys_*.deb`.
-# dpkg-shlibdeps finds the dependencies.
+# dpkg-shlibdeps finds the dependencies. The package is the same byte for byte wherever and
+# whenever it is built (packaging/CMakeLists.txt): the umask is set because the modes of the
+# archive's members come from it.
 package: game
 	@scripts/install-packages.sh package
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 	lintian --info --fail-on error,warning "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)"
 
 # Plays the real game under Xvfb and writes its pictures into docs/: the menu, a game in play,

@@ -240,128 +240,6 @@ std::vector<std::pair<Text*, SDL_Point>> menuLabels() {
               ScreenHeight / 2 + menuItemStart->Height()}}};
 }
 
-// ---- The frames as drawn before, to take in turns with today's ----
-
-// The menu before its labels were laid on black: the stars, then each label's white text blended
-// over them by the same inked boxes, from textures made when the scene is built.
-struct BlendedLabel {
-    TexturePtr texture;
-    const Text* label;
-    SDL_Point corner;  // in the layout
-};
-std::vector<BlendedLabel> blendedMenuLabels;
-
-void blendedMenuScene() {
-    menuScene();
-    blendedMenuLabels.clear();
-    for (const auto& [label, corner] : menuLabels()) {
-        const SurfacePtr text = renderBlended(label->font.OpenForScreen(applicationViewport),
-                                              label->content, SDL_Color{255, 255, 255, 255});
-        blendedMenuLabels.push_back(
-            {adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, text.get())), label,
-             corner});
-    }
-}
-
-void blendedMenuFrame() {
-    clockNow += 16;
-    application.Advance(clockNow);
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(applicationRenderer);
-    application.DrawStars();
-    static SpriteBatch batch;
-    for (const BlendedLabel& blended : blendedMenuLabels) {
-        batch.Add(blended.texture.get(), blended.label->texture.Area(),
-                  &blended.label->texture.Ink(), applicationViewport.ToScreen(blended.corner));
-        batch.Flush(applicationRenderer);
-    }
-    SDL_RenderPresent(applicationRenderer);
-}
-
-// The typed-word box as it was filled: the frame whole, then the background over it, 350 x 37
-// with 5 pixels of padding and a border of 1, 16 pixels above the bottom edge. Returns the
-// layout corner of its text.
-SDL_Point fillWordBoxWhole() {
-    const SDL_Rect box{ScreenWidth / 2 - 175 - 5, ScreenHeight - 37 - 5 - 16, 360, 47};
-    const SDL_Rect boxPixels = applicationViewport.ToScreen(box);
-    const SDL_Rect frame = applicationViewport.Around(boxPixels, 1);
-    SDL_SetRenderDrawColor(applicationRenderer, 38, 139, 210, 255);
-    SDL_RenderFillRect(applicationRenderer, &frame);
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
-    SDL_RenderFillRect(applicationRenderer, &boxPixels);
-    return SDL_Point{box.x + 5, box.y + 5};
-}
-
-// A game frame whose typed-word box is filled that way, everything else as the game draws it.
-void frameWithTheWordBoxFilledWhole() {
-    application.Advance(clockNow);
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(applicationRenderer);
-    application.DrawStars();
-    currentPlayer->Draw(applicationRenderer);
-    currentGame->Draw(applicationRenderer);
-    drawLevel(application.deltaTime);
-    drawGameOver();
-    drawHUD();
-    currentWordTexture.Draw(applicationRenderer, applicationViewport.ToScreen(fillWordBoxWhole()));
-    SDL_RenderPresent(applicationRenderer);
-}
-
-// The starfield as it was filled before its one-pixel stars became points: every star on the
-// screen a rectangle of one fill call a layer.
-void fillEveryStar() {
-    static std::vector<SDL_Rect> squares;
-    SDL_SetRenderDrawColor(applicationRenderer, 255, 255, 255, 255);
-    for (const Background* layer :
-         {&application.background1, &application.background2, &application.background3}) {
-        squares.clear();
-        for (const Star& star : layer->stars) {
-            if (star.x < 0.0f || star.x > static_cast<float>(ScreenWidth) || star.y < 0.0f ||
-                star.y > static_cast<float>(ScreenHeight)) {
-                continue;
-            }
-            squares.push_back(applicationViewport.ToScreen(
-                SDL_Rect{static_cast<int>(star.x), static_cast<int>(star.y), star.rectangle.w,
-                         star.rectangle.h}));
-        }
-        SDL_RenderFillRects(applicationRenderer, squares.data(), static_cast<int>(squares.size()));
-    }
-}
-
-// The exhaust as it was drawn before only the squares that show were filled: every square, orange
-// then yellow, one fill call a colour.
-void fillEveryBeamSquare() {
-    JetBeamParticleEffect& beam = currentPlayer->jetBeam;
-    for (std::vector<Particle>* list : {&beam.orangeParticles, &beam.yellowParticles}) {
-        const Particle& first = list->front();
-        FillBatch batch(applicationRenderer, SDL_Color{first.red, first.green, first.blue, 255});
-        for (const Particle& particle : *list) {
-            batch.Add(applicationViewport.ToScreen(
-                SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
-                         particle.rectangle.w, particle.rectangle.h}));
-        }
-        batch.Flush();
-    }
-}
-
-// A game frame whose exhaust is drawn that way, everything else as the game draws it.
-void frameWithEveryBeamSquareFilled() {
-    application.Advance(clockNow);
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(applicationRenderer);
-    application.DrawStars();
-    fillEveryBeamSquare();
-    static SpriteBatch ship;
-    applicationViewport.QueueImage(ship, currentPlayer->texture, currentPlayer->rectangle);
-    ship.Flush(applicationRenderer);
-    currentGame->Draw(applicationRenderer);
-    drawLevel(application.deltaTime);
-    drawGameOver();
-    drawHUD();
-    drawCurrentWord();
-    SDL_RenderPresent(applicationRenderer);
-}
-
 // ---- Frames that make something new ----
 
 // The frame in which the last letter of a word arrives: the asteroid bursts into 3,500
@@ -414,118 +292,17 @@ void prepareStartGame(bool first) {
     pushKey(SDLK_RETURN);
 }
 
-// ---- Calibration: known amounts of each kind of work, to price them ----
-
-constexpr int calibrationDraws = 200;
-// Textures of the asteroid image's size, a different one for every small copy as a wave's labels
-// are, and one large one.
-std::vector<TexturePtr> calibrationTextures;
-TexturePtr largeCalibrationTexture;
-
-// Half-transparent white, so that copies blend.
-TexturePtr makeCalibrationTexture(int size) {
-    TexturePtr texture = createTexture(applicationRenderer, SDL_TEXTUREACCESS_STATIC, size, size);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size, 0x80FFFFFFu);
-    SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), size * 4);
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    return texture;
-}
-
-void calibrationScene() {
-    menuScene();
-    calibrationTextures.clear();
-    for (int i = 0; i < calibrationDraws; ++i) {
-        calibrationTextures.push_back(makeCalibrationTexture(64));
-    }
-    largeCalibrationTexture = makeCalibrationTexture(480);
-}
-
-// Small draws at spread-out places: their pixels are few, their calls many.
-SDL_Rect smallSquare(int i) { return SDL_Rect{(i * 97) % 1900, (i * 53) % 1060, 4, 4}; }
-
-// A whole texture of `size` x `size` copied onto `place` as the game copies, a quad of a
-// geometry call.
-void copyAsTheGameDoes(SDL_Texture* texture, int size, const SDL_Rect& place) {
-    static SpriteBatch batch;
-    batch.AddScaled(texture, SDL_Rect{0, 0, size, size}, place);
-    batch.Flush(applicationRenderer);
-}
-
-void copiesOfOneTexture() {
-    for (int i = 0; i < calibrationDraws; ++i) {
-        copyAsTheGameDoes(calibrationTextures[0].get(), 64, smallSquare(i));
-    }
-}
-
-void copiesOfManyTextures() {
-    for (int i = 0; i < calibrationDraws; ++i) {
-        copyAsTheGameDoes(calibrationTextures[i].get(), 64, smallSquare(i));
-    }
-}
-
-// The same small squares as quads of one geometry call: what each quad of a call costs beyond
-// the call, which decides when a label's ink is better cut into another box than blended.
-void quadsOfOneCall() {
-    static std::vector<SDL_Vertex> vertices;
-    static std::vector<int> indices;
-    if (vertices.empty()) {
-        for (int i = 0; i < calibrationDraws; ++i) {
-            const SDL_Rect square = smallSquare(i);
-            const auto corner = [&](int dx, int dy) {
-                return SDL_Vertex{{static_cast<float>(square.x + dx * square.w),
-                                   static_cast<float>(square.y + dy * square.h)},
-                                  {255, 255, 255, 255},
-                                  {static_cast<float>(dx), static_cast<float>(dy)}};
-            };
-            const int first = static_cast<int>(vertices.size());
-            vertices.insert(vertices.end(),
-                            {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)});
-            indices.insert(indices.end(),
-                           {first, first + 1, first + 2, first, first + 2, first + 3});
-        }
-    }
-    SDL_RenderGeometry(applicationRenderer, calibrationTextures[0].get(), vertices.data(),
-                       static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
-}
-
-void smallFills() {
-    SDL_SetRenderDrawColor(applicationRenderer, 200, 100, 50, 255);
-    for (int i = 0; i < calibrationDraws; ++i) {
-        const SDL_Rect square = smallSquare(i);
-        fillRectangles(applicationRenderer, &square, 1);
-    }
-}
-
-// Eight 480 x 270 areas: a million pixels in a few calls.
-SDL_Rect largeArea(int i) { return SDL_Rect{(i % 4) * 480, (i / 4) * 540, 480, 270}; }
-
-void largeBlendedCopies() {
-    for (int i = 0; i < 8; ++i) {
-        copyAsTheGameDoes(largeCalibrationTexture.get(), 480, largeArea(i));
-    }
-}
-
-void largeFills() {
-    SDL_SetRenderDrawColor(applicationRenderer, 200, 100, 50, 255);
-    for (int i = 0; i < 8; ++i) {
-        const SDL_Rect area = largeArea(i);
-        fillRectangles(applicationRenderer, &area, 1);
-    }
-}
-
 // ---- The table of scenes ----
 
 enum class Measure {
-    frame,       // whole frames, taken in turns with bare frames; the ratio is the figure
-    update,      // no drawing; microseconds are the figure
-    calibration  // a price: the scene's extra time over the bare frame, per unit of its work
+    frame,  // whole frames, taken in turns with bare frames; the extra time is the figure
+    update  // no drawing; microseconds are the figure
 };
 
-enum class Unit { none, drawCall, textureSwitch, quad, blendedPixel, filledPixel };
-
 struct Goal {
-    double ratioAtMost = 0.0;        // on the median paired ratio; 0 for none
+    // The budget of the weakest machine the game is made for, 3840 x 2160 on two cores with
+    // llvmpipe, for the extra time over the bare frame (median), in microseconds; 0 for none.
+    double extraMicrosecondsAtMost = 0.0;
     double microsecondsBelow = 0.0;  // on the median time; 0 for none
     bool noAllocation = false;       // in any measured frame
 };
@@ -540,7 +317,6 @@ struct Scene {
     // What the turns are taken with: the bare frame unless given.
     std::function<void()> baseline;
     const char* baselineLabel = "bare loop";
-    Unit unit = Unit::none;  // for calibration scenes: what is priced
 };
 
 Scene scene(const char* label, Measure measure, std::function<void()> build,
@@ -558,28 +334,21 @@ std::vector<Scene> sceneTable() {
     std::vector<Scene> scenes{
         scene(
             "part: starfield only", Measure::frame, menuScene,
-            [] {
-                partFrame([] {
-                    application.background1.Draw(applicationRenderer);
-                    application.background2.Draw(applicationRenderer);
-                    application.background3.Draw(applicationRenderer);
-                });
-            },
-            steady),
+            [] { partFrame([] { application.DrawStars(); }); }, steady),
         scene(
             "part: menu labels only", Measure::frame, menuScene, [] { partFrame(drawMainMenu); },
             steady),
-        scene("frame: menu", Measure::frame, menuScene, menuFrame, {1.10, 0.0, true}),
-        scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {1.10, 0.0, true}),
+        scene("frame: menu", Measure::frame, menuScene, menuFrame, {250.0, 0.0, true}),
+        scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {600.0, 0.0, true}),
         scene("frame: level 20, 3 live + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
-              steadyFrame, {1.6, 0.0, true}),
+              steadyFrame, {2400.0, 0.0, true}),
         scene(
             "frame: level 20, 3 moving + 20 inert explosions", Measure::frame,
             [] { movingBurstsScene(3, 20); }, movingBurstsFrame, steady, putBurstsBack),
         scene("frame: level 20, 3 live explosions", Measure::frame, levelTwenty(3, 0), steadyFrame,
               steady),
         scene("frame: level 20, no explosions", Measure::frame, levelTwenty(0, 0), steadyFrame,
-              steady),
+              {2000.0, 0.0, true}),
         scene("frame: explosion created", Measure::frame, levelOneScene, steadyFrame, none,
               prepareLastLetter),
         scene("frame: key press", Measure::frame, keyPressScene, steadyFrame, none,
@@ -624,45 +393,6 @@ std::vector<Scene> sceneTable() {
                steadyFrame, {}),
     };
     scenes.insert(scenes.begin() + 8, pricedBursts.begin(), pricedBursts.end());
-
-    // Today's drawing in turns with the old, frame by frame in one process: the ratio is what
-    // the change gives, whatever the machine's pace that day.
-    const auto againstTheOld = [](const char* label, void (*build)(), void (*frame)(),
-                                  void (*old)(), const char* oldLabel) {
-        Scene made = scene(label, Measure::frame, build, frame, Goal{0.0, 0.0, true});
-        made.baseline = old;
-        made.baselineLabel = oldLabel;
-        return made;
-    };
-    scenes.push_back(againstTheOld("frame: menu, labels laid on black", blendedMenuScene, menuFrame,
-                                   blendedMenuFrame, "labels blended over the stars"));
-    scenes.push_back(againstTheOld("frame: level 1, word box by its sides", levelOneScene,
-                                   steadyFrame, frameWithTheWordBoxFilledWhole,
-                                   "its frame filled whole"));
-    scenes.push_back(againstTheOld("frame: level 1, exhaust by the squares that show",
-                                   levelOneScene, steadyFrame, frameWithEveryBeamSquareFilled,
-                                   "every square filled"));
-    scenes.push_back(againstTheOld(
-        "part: starfield, one-pixel stars as points", menuScene,
-        [] { partFrame([] { application.DrawStars(); }); }, [] { partFrame(fillEveryStar); },
-        "every star filled"));
-
-    const auto calibration = [](const char* label, void (*draw)(), Unit unit) {
-        Scene made =
-            scene(label, Measure::calibration, calibrationScene, [draw] { partFrame(draw); });
-        made.unit = unit;
-        return made;
-    };
-    scenes.push_back(
-        calibration("price: 200 small copies, one texture", copiesOfOneTexture, Unit::drawCall));
-    scenes.push_back(calibration("price: 200 small copies, each of its own texture",
-                                 copiesOfManyTextures, Unit::textureSwitch));
-    scenes.push_back(calibration("price: 200 small fills", smallFills, Unit::drawCall));
-    scenes.push_back(
-        calibration("price: 200 small quads in one geometry call", quadsOfOneCall, Unit::quad));
-    scenes.push_back(calibration("price: 8 blended copies of 480 x 270", largeBlendedCopies,
-                                 Unit::blendedPixel));
-    scenes.push_back(calibration("price: 8 fills of 480 x 270", largeFills, Unit::filledPixel));
     return scenes;
 }
 
@@ -681,6 +411,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 struct Result {
     bool ran = false;
     std::vector<double> ratios;  // scene time / baseline time, one per pair
+    std::vector<double> extras;  // scene time less baseline time a frame, us, one per pair
     double sceneMicroseconds = 0.0;
     double baselineMicroseconds = 0.0;
     double cpuRatio = 0.0;
@@ -688,6 +419,7 @@ struct Result {
     int framesPerHalf = 0;
     RenderCounts counts;  // of one scene frame
     double ratio() const { return median(ratios); }
+    double extra() const { return median(extras); }
     double lowerQuartile() const { return quantile(ratios, 0.25); }
     double upperQuartile() const { return quantile(ratios, 0.75); }
     // Whether the middle half of the ratios lies within 3 % of their median.
@@ -755,6 +487,7 @@ Result measurePaired(const Scene& scene) {
             const Half bare = timeHalf(frames, baseline, {});
             const Half measured = timeHalf(frames, scene.frame, scene.prepare);
             result.ratios.push_back(measured.seconds / bare.seconds);
+            result.extras.push_back((measured.seconds - bare.seconds) * 1e6 / frames);
             sceneTimes.push_back(measured.seconds * 1e6 / frames);
             baselineTimes.push_back(bare.seconds * 1e6 / frames);
             sceneCpu += measured.cpuSeconds;
@@ -826,8 +559,8 @@ std::string loadAverage() {
 std::string goalText(const Goal& goal) {
     std::string text;
     char buffer[64];
-    if (goal.ratioAtMost > 0.0) {
-        std::snprintf(buffer, sizeof buffer, "<= %.2f", goal.ratioAtMost);
+    if (goal.extraMicrosecondsAtMost > 0.0) {
+        std::snprintf(buffer, sizeof buffer, "+%.0f us at most", goal.extraMicrosecondsAtMost);
         text = buffer;
     }
     if (goal.microsecondsBelow > 0.0) {
@@ -841,73 +574,10 @@ std::string goalText(const Goal& goal) {
 }
 
 bool goalMet(const Goal& goal, const Result& result) {
-    return (goal.ratioAtMost <= 0.0 || result.ratio() <= goal.ratioAtMost) &&
+    return (goal.extraMicrosecondsAtMost <= 0.0 ||
+            result.extra() <= goal.extraMicrosecondsAtMost) &&
            (goal.microsecondsBelow <= 0.0 || result.sceneMicroseconds < goal.microsecondsBelow) &&
            (!goal.noAllocation || result.allocationsPerFrame == 0.0);
-}
-
-// The price of one unit of each kind of work, in microseconds, from the calibration scenes: the
-// scene's extra time over its bare frame, less what its other work costs, over its units.
-struct Prices {
-    double drawCall = 0.0;
-    double textureSwitch = 0.0;
-    double quad = 0.0;
-    double blendedPixel = 0.0;
-    double filledPixel = 0.0;
-    double of(const RenderCounts& counts) const {
-        return drawCall * static_cast<double>(counts.drawCalls) +
-               textureSwitch * static_cast<double>(counts.textureSwitches) +
-               quad * static_cast<double>(counts.quads) +
-               blendedPixel *
-                   static_cast<double>(counts.blendedPixels + counts.opaqueCopiedPixels) +
-               filledPixel * static_cast<double>(counts.filledPixels);
-    }
-};
-
-double extraMicroseconds(const Result& result) {
-    return (result.ratio() - 1.0) * result.baselineMicroseconds;
-}
-
-// The calibration scenes in table order: the draw-call price first, so the others can take it
-// off.
-Prices measuredPrices() {
-    Prices prices;
-    std::vector<double> callPrices;
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        const Scene& scene = scenes[i];
-        const Result& result = results[i];
-        if (scene.measure != Measure::calibration || !result.ran) {
-            continue;
-        }
-        const double extra = extraMicroseconds(result);
-        const RenderCounts& c = result.counts;
-        switch (scene.unit) {
-            case Unit::drawCall:
-                callPrices.push_back(extra / static_cast<double>(c.drawCalls));
-                prices.drawCall = median(callPrices);
-                break;
-            case Unit::textureSwitch:
-                prices.textureSwitch =
-                    (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
-                    static_cast<double>(c.textureSwitches);
-                break;
-            case Unit::quad:
-                prices.quad = (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
-                              static_cast<double>(c.quads);
-                break;
-            case Unit::blendedPixel:
-                prices.blendedPixel = (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
-                                      static_cast<double>(c.blendedPixels);
-                break;
-            case Unit::filledPixel:
-                prices.filledPixel = (extra - prices.drawCall * static_cast<double>(c.drawCalls)) /
-                                     static_cast<double>(c.filledPixels);
-                break;
-            case Unit::none:
-                break;
-        }
-    }
-    return prices;
 }
 
 void printRule(std::FILE* out, const std::vector<int>& widths) {
@@ -918,69 +588,29 @@ void printRule(std::FILE* out, const std::vector<int>& widths) {
     std::fputc('\n', out);
 }
 
-const Result* resultOf(const char* label) {
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        if (std::string(scenes[i].label) == label && results[i].ran) {
-            return &results[i];
-        }
-    }
-    return nullptr;
-}
-
-// What the three live bursts add to the busy frame, in bare frames: the busy scene's ratio less
-// that of the same wave without bursts, with a range that sets each scene's quartiles against
-// the other's. Two ratios taken minutes apart move with the machine's load; the bursts priced
-// directly against the same frame without them, in the same pairs, move far less, and are given
-// in bare frames too (their ratio less one, times the ratio of the wave without bursts).
-void printBurstShare(std::FILE* out) {
-    const Result* without = resultOf("frame: level 20, no explosions");
-    if (without == nullptr) {
-        return;
-    }
-    std::fprintf(out, "\nWhat the 3 live bursts add to the busy level-20 frame, in bare frames:\n");
-    const char* const names[][3] = {{"still", "frame: level 20, 3 live + 20 inert explosions",
-                                     "frame: level 20, + 3 live explosions"},
-                                    {"moving", "frame: level 20, 3 moving + 20 inert explosions",
-                                     "frame: level 20, + 3 moving explosions"}};
-    for (const auto& [name, busyLabel, pricedLabel] : names) {
-        if (const Result* busy = resultOf(busyLabel)) {
-            std::fprintf(out,
-                         "  %-6s its ratio less level 20's without bursts %+.3f (%+.3f to %+.3f)\n",
-                         name, busy->ratio() - without->ratio(),
-                         busy->lowerQuartile() - without->upperQuartile(),
-                         busy->upperQuartile() - without->lowerQuartile());
-        }
-        if (const Result* priced = resultOf(pricedLabel)) {
-            const double scale = without->ratio();
-            std::fprintf(
-                out, "  %-6s priced against the same frame without them %+.3f (%+.3f to %+.3f)\n",
-                name, (priced->ratio() - 1.0) * scale, (priced->lowerQuartile() - 1.0) * scale,
-                (priced->upperQuartile() - 1.0) * scale);
-        }
-    }
-}
-
 void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
     std::fprintf(out,
                  "\nFrames taken in turns with a baseline frame (the bare clear-and-present loop "
-                 "unless named): the\nfigure is the median of the per-pair ratios, q1 and q3 "
-                 "their quartiles; steady means both quartiles lie\nwithin 3 %% of the median. "
-                 "Update rows give microseconds (no drawing, so no ratio to judge).\n\n");
-    std::fprintf(out, "| %-46s | %6s | %6s | %6s | %-6s | %5s | %6s | %6s | %6s | %-26s |\n",
-                 "scene", "ratio", "q1", "q3", "steady", "pairs", "frames", "cpu", "allocs",
-                 "goal");
-    printRule(out, {46, 6, 6, 6, 6, 5, 6, 6, 6, 26});
+                 "unless named).\nextra: what a scene frame takes beyond its baseline frame, "
+                 "median of the pairs, with its\nquartiles; ratio: the median of the pairs' "
+                 "ratios; steady: its quartiles within 3 %% of it.\nThe budgets are those of "
+                 "3840 x 2160 on two cores (make bench-budget). Update rows give\nmicroseconds "
+                 "(no drawing, so nothing to compare).\n\n");
+    std::fprintf(out,
+                 "| %-62s | %8s | %8s | %8s | %6s | %7s | %-6s | %5s | %6s | %6s | %6s | %-24s "
+                 "|\n",
+                 "scene", "extra us", "q1", "q3", "ratio", "base us", "steady", "pairs", "frames",
+                 "cpu", "allocs", "goal");
+    printRule(out, {62, 8, 8, 8, 6, 7, 6, 5, 6, 6, 6, 24});
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const Scene& scene = scenes[i];
         const Result& result = results[i];
-        if (scene.measure == Measure::calibration) {
-            continue;
+        std::string label = scene.label;
+        if (scene.baseline) {
+            label += std::string(" (vs ") + scene.baselineLabel + ")";
         }
         std::string verdict = goalText(scene.goal);
         if (!result.ran) {
-            std::fprintf(out,
-                         "| %-46s | %6s | %6s | %6s | %-6s | %5s | %6s | %6s | %6s | %-26s |\n",
-                         scene.label, "-", "-", "-", "-", "-", "-", "-", "-", "not run");
             continue;
         }
         if (!verdict.empty()) {
@@ -988,56 +618,30 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
         }
         if (scene.measure == Measure::update) {
             std::fprintf(out,
-                         "| %-46s | %4.1fus | %6s | %6s | %-6s | %5zu | %6d | %6s | %6.2f | %-26s "
-                         "|\n",
-                         scene.label, result.sceneMicroseconds, "", "", "", result.ratios.size(),
-                         result.framesPerHalf, "", result.allocationsPerFrame, verdict.c_str());
+                         "| %-62s | %6.1fus | %8s | %8s | %6s | %7s | %-6s | %5zu | %6d | %6s | "
+                         "%6.2f | %-24s |\n",
+                         label.c_str(), result.sceneMicroseconds, "", "", "", "", "",
+                         result.ratios.size(), result.framesPerHalf, "",
+                         result.allocationsPerFrame, verdict.c_str());
             continue;
         }
-        std::string label = scene.label;
-        if (scene.baseline) {
-            label += std::string(" (vs ") + scene.baselineLabel + ")";
-        }
         std::fprintf(out,
-                     "| %-46s | %6.3f | %6.3f | %6.3f | %-6s | %5zu | %6d | %6.3f | %6.2f | %-26s "
-                     "|\n",
-                     label.c_str(), result.ratio(), result.lowerQuartile(), result.upperQuartile(),
+                     "| %-62s | %8.1f | %8.1f | %8.1f | %6.3f | %7.1f | %-6s | %5zu | %6d | "
+                     "%6.3f | %6.2f | %-24s |\n",
+                     label.c_str(), result.extra(), quantile(result.extras, 0.25),
+                     quantile(result.extras, 0.75), result.ratio(), result.baselineMicroseconds,
                      result.steady() ? "yes" : "NO", result.ratios.size(), result.framesPerHalf,
                      result.cpuRatio, result.allocationsPerFrame, verdict.c_str());
     }
 
-    printBurstShare(out);
-
-    // Prices, then what each scene's frame asks for and what that should cost.
-    const Prices prices = measuredPrices();
     std::fprintf(out,
-                 "\nPrices on this renderer, from the calibration scenes (extra time over the "
-                 "bare frame, per unit):\n");
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        if (scenes[i].measure == Measure::calibration && results[i].ran) {
-            std::fprintf(out, "  %-46s ratio %6.3f (q1 %6.3f, q3 %6.3f), +%.1f us a frame\n",
-                         scenes[i].label, results[i].ratio(), results[i].lowerQuartile(),
-                         results[i].upperQuartile(), extraMicroseconds(results[i]));
-        }
-    }
-    std::fprintf(out,
-                 "  draw call %.2f us, texture switch %.2f us, quad of a geometry call %.2f us, "
-                 "blended or copied pixel %.2f ns, filled pixel %.2f ns\n"
-                 "  so a quad costs as much as blending %.0f pixels\n",
-                 prices.drawCall, prices.textureSwitch, prices.quad, prices.blendedPixel * 1e3,
-                 prices.filledPixel * 1e3,
-                 prices.blendedPixel > 0.0 ? prices.quad / prices.blendedPixel : 0.0);
-
-    std::fprintf(out,
-                 "\nWhere the time goes: per frame, what the scene draws (counted by wrappers "
-                 "around the SDL calls)\nand what the prices above make of it, against the "
-                 "extra time measured over the bare frame.\nInked: the blended pixels whose "
-                 "texel has any alpha; the others change nothing on the screen.\n\n");
-    std::fprintf(out,
-                 "| %-46s | %5s | %8s | %5s | %9s | %9s | %5s | %9s | %9s | %8s | %9s | %9s |\n",
-                 "scene", "draws", "switches", "quads", "blended", "inked", "share", "copied",
-                 "filled", "uploaded", "priced us", "extra us");
-    printRule(out, {46, 5, 8, 5, 9, 9, 5, 9, 9, 8, 9, 9});
+                 "\nWhat one frame of each scene asks of the renderer, counted by wrappers around "
+                 "the SDL calls:\ncalls, textures copied from, changes of texture between "
+                 "calls, and pixels blended, copied\nopaque, filled and uploaded into "
+                 "textures.\n\n");
+    std::fprintf(out, "| %-62s | %5s | %8s | %8s | %9s | %9s | %9s | %8s |\n", "scene", "calls",
+                 "textures", "switches", "blended", "copied", "filled", "uploaded");
+    printRule(out, {62, 5, 8, 8, 9, 9, 9, 8});
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const Scene& scene = scenes[i];
         const Result& result = results[i];
@@ -1045,21 +649,14 @@ void printTable(std::FILE* out, const std::vector<ProgramFigures>& startup) {
             continue;
         }
         const RenderCounts& c = result.counts;
-        const double share = c.blendedPixels > 0 ? 100.0 * static_cast<double>(c.inkedPixels) /
-                                                       static_cast<double>(c.blendedPixels)
-                                                 : 0.0;
-        std::fprintf(out,
-                     "| %-46s | %5llu | %8llu | %5llu | %9llu | %9llu | %4.0f%% | %9llu | %9llu | "
-                     "%8llu | %9.1f | %9.1f |\n",
+        std::fprintf(out, "| %-62s | %5llu | %8llu | %8llu | %9llu | %9llu | %9llu | %8llu |\n",
                      scene.label, static_cast<unsigned long long>(c.drawCalls),
+                     static_cast<unsigned long long>(c.textures),
                      static_cast<unsigned long long>(c.textureSwitches),
-                     static_cast<unsigned long long>(c.quads),
                      static_cast<unsigned long long>(c.blendedPixels),
-                     static_cast<unsigned long long>(c.inkedPixels), share,
                      static_cast<unsigned long long>(c.opaqueCopiedPixels),
                      static_cast<unsigned long long>(c.filledPixels),
-                     static_cast<unsigned long long>(c.uploadedPixels), prices.of(c),
-                     extraMicroseconds(result));
+                     static_cast<unsigned long long>(c.uploadedPixels));
     }
 
     if (startup.empty()) {
@@ -1205,8 +802,10 @@ Difference compareDrawings(Fast fast, Plain plain) {
     return difference;
 }
 
-// The wave as drawn before its rocks and labels were batched: in list order, each rock copied
-// whole and each label as it was drawn before it was painted into a texture: two fills and the
+// The pictures of the game drawn with plain SDL calls, independently of the game's drawing code,
+// for the game's drawing to be held against on the accelerated renderer.
+
+// The wave in list order, each rock copied whole and each label drawn by two fills and the
 // text, rendered now in the colour of `targeted`, blended over them. The label's geometry is stated
 // here from the layout's numbers, not through the game's label code, so that a wrong place or
 // size shows as differing pixels: the text's corner is the layout point asteroidWordMargin right
@@ -1215,7 +814,7 @@ Difference compareDrawings(Fast fast, Plain plain) {
 // background reaches asteroidWordPadding beyond the box and the frame asteroidWordBorder beyond
 // the background, each that many layout pixels at the scale and at least one pixel. Where a
 // layout point lands is the viewport's to say.
-// A running burst is drawn on its canvas where it comes in the list. The texts are rendered
+// A running burst is drawn square by square where it comes in the list. The texts are rendered
 // before, as the game renders its labels before the frames that draw them.
 struct PlainText {
     Raster text;
@@ -1237,6 +836,23 @@ std::vector<PlainText> renderPlainTexts() {
     return texts;
 }
 
+// The live squares of a burst, orange, then yellow, then white, each filled on its own.
+void fillBurstSquares(ExplosionParticleEffect& burst) {
+    for (auto* list : {&burst.orangeParticles, &burst.yellowParticles, &burst.whiteParticles}) {
+        for (const Particle& particle : *list) {
+            if (!particle.IsAlive()) {
+                continue;
+            }
+            const SDL_Rect square = applicationViewport.ToScreen(
+                SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
+                         particle.rectangle.w, particle.rectangle.h});
+            SDL_SetRenderDrawColor(applicationRenderer, particle.red, particle.green,
+                                   particle.blue, 255);
+            SDL_RenderFillRect(applicationRenderer, &square);
+        }
+    }
+}
+
 void drawFieldPlainly(const std::vector<PlainText>& texts) {
     const Viewport& view = applicationViewport;
     const auto pixels = [&view](std::int32_t layoutLength) {
@@ -1245,8 +861,8 @@ void drawFieldPlainly(const std::vector<PlainText>& texts) {
     for (std::size_t i = 0; i < currentGame->asteroids.size(); ++i) {
         const auto& asteroid = currentGame->asteroids[i];
         if (!asteroid->IsAlive()) {
-            if (asteroid->explosion) {
-                asteroid->explosion->Draw(applicationRenderer);
+            if (asteroid->explosion && !asteroid->explosion->IsExpired()) {
+                fillBurstSquares(*asteroid->explosion);
             }
             continue;
         }
@@ -1277,13 +893,54 @@ void drawFieldPlainly(const std::vector<PlainText>& texts) {
     }
 }
 
-// A label's texture copied whole, one texel to one pixel, at a corner in the layout: how every
-// text was drawn before only its inked boxes were.
-void copyWhole(const Raster& label, SDL_Point layoutCorner) {
+// A text rendered now, whole and unscaled, with its top-left corner at a corner of the layout.
+void copyText(TTF_Font* font, const std::string& text, SDL_Color color, SDL_Point layoutCorner) {
+    const SurfacePtr surface = renderBlended(font, text, color);
+    const TexturePtr texture =
+        adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get()));
     const SDL_Point corner = applicationViewport.ToScreen(layoutCorner);
-    const SDL_Rect& area = label.Area();
-    const SDL_Rect onScreen{corner.x, corner.y, area.w, area.h};
-    SDL_RenderCopy(applicationRenderer, label.get(), &area, &onScreen);
+    const SDL_Rect onScreen{corner.x, corner.y, surface->w, surface->h};
+    SDL_RenderCopy(applicationRenderer, texture.get(), nullptr, &onScreen);
+}
+
+void copyLabel(Text& label, SDL_Point layoutCorner) {
+    copyText(label.font.OpenForScreen(applicationViewport), label.content,
+             SDL_Color{255, 255, 255, 255}, layoutCorner);
+}
+
+// Every star on the screen a filled rectangle.
+void fillEveryStar() {
+    SDL_SetRenderDrawColor(applicationRenderer, 255, 255, 255, 255);
+    for (const Background* layer :
+         {&application.background1, &application.background2, &application.background3}) {
+        for (const Star& star : layer->stars) {
+            if (star.x < 0.0f || star.x > static_cast<float>(ScreenWidth) || star.y < 0.0f ||
+                star.y > static_cast<float>(ScreenHeight)) {
+                continue;
+            }
+            const SDL_Rect square = applicationViewport.ToScreen(
+                SDL_Rect{static_cast<int>(star.x), static_cast<int>(star.y), star.rectangle.w,
+                         star.rectangle.h});
+            SDL_RenderFillRect(applicationRenderer, &square);
+        }
+    }
+}
+
+// The exhaust square by square, orange then yellow, and the ship copied over it.
+void drawShipPlainly() {
+    JetBeamParticleEffect& beam = currentPlayer->jetBeam;
+    for (std::vector<Particle>* list : {&beam.orangeParticles, &beam.yellowParticles}) {
+        for (const Particle& particle : *list) {
+            const SDL_Rect square = applicationViewport.ToScreen(
+                SDL_Rect{static_cast<int>(particle.currentX), static_cast<int>(particle.currentY),
+                         particle.rectangle.w, particle.rectangle.h});
+            SDL_SetRenderDrawColor(applicationRenderer, particle.red, particle.green,
+                                   particle.blue, 255);
+            SDL_RenderFillRect(applicationRenderer, &square);
+        }
+    }
+    const SDL_Rect ship = applicationViewport.ToScreen(currentPlayer->rectangle);
+    SDL_RenderCopy(applicationRenderer, currentPlayer->texture.get(), nullptr, &ship);
 }
 
 // The small stars spread over the menu's labels and the big one on the title, where a star and
@@ -1303,43 +960,51 @@ void starsOnTheMenuLabels() {
     application.background3.stars[0].y = static_cast<float>(128 + menuLogo->Height() / 2);
 }
 
-void drawMenu() {
+// The stars, then each label's white text blended over them.
+void drawMenuPlainly() {
     SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
     SDL_RenderClear(applicationRenderer);
-    drawMainMenu();
-    application.DrawStars();
-}
-
-// The menu as it was drawn before its labels were laid on black: the stars on the black screen,
-// then each label's white text (made by blendedMenuScene) blended over them whole.
-void drawMenuBlendedOverTheStars() {
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(applicationRenderer);
-    application.DrawStars();
-    for (const BlendedLabel& blended : blendedMenuLabels) {
-        copyUnscaled(applicationRenderer, blended.texture.get(),
-                     applicationViewport.ToScreen(blended.corner));
+    fillEveryStar();
+    for (const auto& [label, corner] : menuLabels()) {
+        copyLabel(*label, corner);
     }
 }
 
-// The game's texts copied whole where the layout puts them: Earth and the score in the
-// bottom-right corner, 16 pixels in and 8 up; the overlays centred on the upper third, the final
-// score 64 pixels below "GAME OVER"; the typed word at the inner corner of its box.
-void drawGameTextsWhole() {
+void drawMenu() {
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(applicationRenderer);
+    application.DrawStars();
+    drawMainMenu();
+}
+
+// The game's texts where the layout puts them: Earth and the score in the bottom-right corner,
+// 16 pixels in and 8 up; the overlays centred on the upper third, the final score 64 pixels
+// below "GAME OVER"; the typed-word box, 350 x 37 with 5 pixels of padding and a border of 1,
+// 16 pixels above the bottom edge, its frame filled whole and its background over it, and the
+// typed word at its inner corner.
+void drawGameTextsPlainly() {
     const std::int32_t scoreHeight = hudScore->Height();
-    copyWhole(hudEarth->texture, SDL_Point{ScreenWidth - hudEarth->Width() - 16,
-                                           ScreenHeight - hudEarth->Height() - 8 - scoreHeight});
-    copyWhole(hudScore->texture,
+    copyLabel(*hudEarth, SDL_Point{ScreenWidth - hudEarth->Width() - 16,
+                                   ScreenHeight - hudEarth->Height() - 8 - scoreHeight});
+    copyLabel(*hudScore,
               SDL_Point{ScreenWidth - hudScore->Width() - 16, ScreenHeight - scoreHeight - 8});
-    copyWhole(overlayLevel->texture, SDL_Point{ScreenWidth / 2 - overlayLevel->Width() / 2,
-                                               ScreenHeight / 3 - overlayLevel->Height() / 2});
-    copyWhole(overlayGameOver->texture,
-              SDL_Point{ScreenWidth / 2 - overlayGameOver->Width() / 2,
-                        ScreenHeight / 3 - overlayGameOver->Height() / 2});
-    copyWhole(overlayScore->texture, SDL_Point{ScreenWidth / 2 - overlayScore->Width() / 2,
-                                               ScreenHeight / 3 - overlayScore->Height() / 2 +
-                                                   overlayGameOver->Height() + 64});
-    copyWhole(currentWordTexture, fillWordBoxWhole());
+    copyLabel(*overlayLevel, SDL_Point{ScreenWidth / 2 - overlayLevel->Width() / 2,
+                                       ScreenHeight / 3 - overlayLevel->Height() / 2});
+    copyLabel(*overlayGameOver, SDL_Point{ScreenWidth / 2 - overlayGameOver->Width() / 2,
+                                          ScreenHeight / 3 - overlayGameOver->Height() / 2});
+    copyLabel(*overlayScore,
+              SDL_Point{ScreenWidth / 2 - overlayScore->Width() / 2,
+                        ScreenHeight / 3 - overlayScore->Height() / 2 + overlayGameOver->Height() +
+                            64});
+    const SDL_Rect box{ScreenWidth / 2 - 175 - 5, ScreenHeight - 37 - 5 - 16, 360, 47};
+    const SDL_Rect boxPixels = applicationViewport.ToScreen(box);
+    const SDL_Rect frame = applicationViewport.Around(boxPixels, 1);
+    SDL_SetRenderDrawColor(applicationRenderer, 38, 139, 210, 255);
+    SDL_RenderFillRect(applicationRenderer, &frame);
+    SDL_SetRenderDrawColor(applicationRenderer, 0, 43, 54, 255);
+    SDL_RenderFillRect(applicationRenderer, &boxPixels);
+    copyText(currentWordFont.OpenForScreen(applicationViewport), currentWord + "_",
+             SDL_Color{238, 232, 213, 255}, SDL_Point{box.x + 5, box.y + 5});
 }
 
 void drawGameTexts() {
@@ -1349,7 +1014,7 @@ void drawGameTexts() {
     drawCurrentWord();
 }
 
-// Whether the cheaper drawings give the old picture on this (accelerated) renderer too.
+// Whether the game's drawing gives the plain pictures on this (accelerated) renderer.
 void compareOnThisRenderer(std::FILE* out) {
     // The busy scene's wave, its first asteroid targeted and a running burst in the middle of
     // the list, so that the rocks and labels after it must wait for it.
@@ -1360,13 +1025,8 @@ void compareOnThisRenderer(std::FILE* out) {
     const std::vector<PlainText> plainTexts = renderPlainTexts();
     const Difference field = compareDrawings([] { currentGame->Draw(applicationRenderer); },
                                              [&plainTexts] { drawFieldPlainly(plainTexts); });
-    const Difference ship = compareDrawings(
-        [] { currentPlayer->Draw(applicationRenderer); },
-        [] {
-            fillEveryBeamSquare();
-            applicationViewport.CopyImage(applicationRenderer, currentPlayer->texture.get(),
-                                          currentPlayer->rectangle);
-        });
+    const Difference ship =
+        compareDrawings([] { currentPlayer->Draw(applicationRenderer); }, drawShipPlainly);
     // The busy scene's three live bursts, each on its canvas and each square filled on its own.
     levelTwentyScene(3, 0);
     const Difference bursts = compareDrawings(
@@ -1377,15 +1037,7 @@ void compareOnThisRenderer(std::FILE* out) {
         },
         [] {
             for (const auto& asteroid : liveAsteroids) {
-                ExplosionParticleEffect& burst = *asteroid->explosion;
-                for (auto* list :
-                     {&burst.orangeParticles, &burst.yellowParticles, &burst.whiteParticles}) {
-                    for (Particle& particle : *list) {
-                        if (particle.IsAlive()) {
-                            particle.Draw(applicationRenderer);
-                        }
-                    }
-                }
+                fillBurstSquares(*asteroid->explosion);
             }
         });
     // Every text of a game at once: a word typed, the level announced, the game over.
@@ -1393,20 +1045,19 @@ void compareOnThisRenderer(std::FILE* out) {
     levelTimeLeft = levelTimeToShow;
     gameOver = true;
     overlayScore->Update("Your score: 1234", applicationRenderer);
-    const Difference texts = compareDrawings(drawGameTexts, drawGameTextsWhole);
+    const Difference texts = compareDrawings(drawGameTexts, drawGameTextsPlainly);
     gameOver = false;
-    blendedMenuScene();
+    menuScene();
     starsOnTheMenuLabels();
-    const Difference menu = compareDrawings(drawMenu, drawMenuBlendedOverTheStars);
+    const Difference menu = compareDrawings(drawMenu, drawMenuPlainly);
     menuScene();
     const Difference stars = compareDrawings([] { application.DrawStars(); }, fillEveryStar);
     std::fprintf(out,
-                 "on this renderer, against the old drawing (pixels that differ, largest channel "
-                 "difference):\n  the busy wave's rocks and labels batched %s, the ship by its "
-                 "ink and its exhaust by the squares that show %s, 3 live bursts on their canvases "
-                 "%s, the game's texts by their ink %s, "
-                 "the menu with its labels opaque under the stars %s, the starfield with its "
-                 "one-pixel stars as points %s\n",
+                 "on this renderer, against the same pictures drawn with plain SDL calls (pixels "
+                 "that differ, largest channel difference):\n  the busy wave, its labels painted "
+                 "on the atlas and a burst among them %s, the ship and its exhaust %s, 3 live "
+                 "bursts %s, the game's texts and the typed-word box %s, the menu over the stars "
+                 "%s, the starfield %s\n",
                  describe(field).c_str(), describe(ship).c_str(), describe(bursts).c_str(),
                  describe(texts).c_str(), describe(menu).c_str(), describe(stars).c_str());
     std::fflush(out);
@@ -1500,8 +1151,6 @@ int main(int argc, char** argv) {
         reporter.SetErrorStream(&std::cerr);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         // Everything that holds a texture lets go while the renderer still exists.
-        calibrationTextures.clear();
-        largeCalibrationTexture.reset();
         inertAsteroids.clear();
         liveAsteroids.clear();
         movingBurstStates = {};

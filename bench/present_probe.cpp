@@ -3,7 +3,8 @@
 // PRESENT_PROBE_FILE. With PRESENT_PROBE_RETURN set, a Return key press is queued after that
 // first frame, so the game leaves its menu for a new game the way a player would. With
 // PRESENT_PROBE_RATE set to a file, the frames presented from two seconds after the first on are
-// counted, and about once a second the count and the nanoseconds it took are written there.
+// counted, and about once a second the count, the nanoseconds it took and the processor time the
+// whole process (every thread, llvmpipe's too) used in them, in nanoseconds, are written there.
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -24,12 +25,18 @@ long long monotonic() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-void writeAtomically(const char* path, long long first, long long second) {
+long long processorTime() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec;
+}
+
+void writeAtomically(const char* path, long long first, long long second, long long third) {
     // Written under another name and renamed, so a reader never sees half a line.
     char temporary[4096];
     std::snprintf(temporary, sizeof temporary, "%s.part", path);
     if (FILE* file = std::fopen(temporary, "w")) {
-        std::fprintf(file, "%lld %lld\n", first, second);
+        std::fprintf(file, "%lld %lld %lld\n", first, second, third);
         std::fclose(file);
         std::rename(temporary, path);
     }
@@ -41,6 +48,7 @@ void noteFrame() {
     static long long start = 0;
     static long long frames = -1;  // until the start of counting
     static long long written = 0;
+    static long long startUsed = 0;
     if (path == nullptr) {
         return;
     }
@@ -56,12 +64,13 @@ void noteFrame() {
         frames = 0;
         start = now;
         written = now;
+        startUsed = processorTime();
         return;
     }
     ++frames;
     if (now - written >= 1000000000LL) {
         written = now;
-        writeAtomically(path, frames, now - start);
+        writeAtomically(path, frames, now - start, processorTime() - startUsed);
     }
 }
 

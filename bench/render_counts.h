@@ -9,13 +9,11 @@
 namespace meteorkeys::bench {
 
 struct RenderCounts {
-    std::uint64_t drawCalls = 0;           // copies, geometry, fills and batched fills
+    std::uint64_t drawCalls = 0;           // copies, fills and geometry (a call of many is one)
+    std::uint64_t textures = 0;            // different textures copied from
     std::uint64_t textureSwitches = 0;     // draws whose texture differs from the previous draw's
                                            // (a fill draws with no texture)
-    std::uint64_t quads = 0;               // pairs of triangles drawn by geometry calls
-    std::uint64_t blendedPixels = 0;       // destination pixels of copies and geometry that blend
-    std::uint64_t inkedPixels = 0;         // those of them whose texel has any alpha: the rest
-                                           // change nothing on the screen
+    std::uint64_t blendedPixels = 0;       // destination pixels of copies that blend
     std::uint64_t opaqueCopiedPixels = 0;  // destination pixels of copies that do not
     std::uint64_t filledPixels = 0;        // pixels of filled rectangles
     std::uint64_t uploadedPixels = 0;      // pixels written into textures by SDL_UpdateTexture

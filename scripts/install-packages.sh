@@ -62,6 +62,73 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
+
+# apt-get gives up at once when another apt or dpkg holds the package manager's locks (status
+# 100, "Could not get lock"), and on a fresh desktop an unattended upgrade holds them for
+# minutes after boot. So each apt-get waits until none is held, saying once for whom, for
+# METEORKEYS_APT_LOCK_TIMEOUT seconds in all (300), and the script stops with one line after
+# that. The locks are fcntl locks (flock cannot see them), on the files where apt-get takes
+# them (APT_CONFIG may move them): found in /proc/locks by the file's device and inode.
+lockTimeout=${METEORKEYS_APT_LOCK_TIMEOUT:-300}
+lockDeadline=""
+eval "$(apt-config shell statusFile Dir::State::status/f listsDir Dir::State::lists/d \
+  archivesDir Dir::Cache::archives/d)"
+lockFiles=("${statusFile%/*}/lock-frontend" "${statusFile%/*}/lock" "${listsDir}lock"
+           "${archivesDir}lock")
+
+# "PID FILE" for the first of the lock files that a process holds a lock on, or nothing. The
+# PID is -1 for an open file description's lock, and may be 0 for a process out of sight.
+heldLock() {
+  local file inode device id pid
+  for file in "${lockFiles[@]}"; do
+    read -r inode device < <(stat -L -c '%i %d' "$file" 2>/dev/null) || continue
+    id=$(printf '%02x:%02x:%d' $(((device >> 8 & 0xfff) | (device >> 32 & ~0xfff))) \
+      $(((device & 0xff) | (device >> 12 & ~0xff))) "$inode")
+    # "1: POSIX  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a request waiting for it has "->".
+    pid=$(awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks 2>/dev/null)
+    if [ -n "$pid" ]; then
+      echo "$pid $file"
+      return
+    fi
+  done
+}
+
+holder() {
+  local name
+  if [ "$1" -gt 0 ] && name=$(cat "/proc/$1/comm" 2>/dev/null); then
+    echo "process $1 ($name)"
+  else
+    echo "another process"
+  fi
+}
+
+waitForPackageManager() {
+  local held pid file
+  while held=$(heldLock) && [ -n "$held" ]; do
+    read -r pid file <<<"$held"
+    if [ -z "$lockDeadline" ]; then
+      lockDeadline=$((SECONDS + lockTimeout))
+      echo "Waiting for the package manager: $(holder "$pid") holds $file (up to $lockTimeout s)"
+    fi
+    if [ "$SECONDS" -ge "$lockDeadline" ]; then
+      echo "$(basename "$0"): gave up after $lockTimeout s waiting for the package manager:" \
+        "$(holder "$pid") still holds $file; try again once it is done" >&2
+      exit 1
+    fi
+    sleep 1
+  done
+}
+
+# apt-get itself waits out a lock taken between the look and its own try, for the time left.
+aptGet() {
+  waitForPackageManager
+  local left=$lockTimeout
+  if [ -n "$lockDeadline" ]; then
+    left=$((lockDeadline > SECONDS ? lockDeadline - SECONDS : 1))
+  fi
+  "${sudo[@]}" apt-get -o "DPkg::Lock::Timeout=$left" "$@"
+}
+
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+aptGet update -qq
+aptGet install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Mutation run: breaks the game's sources on purpose, one change at a time, and reports every
-change that no unit test notices.
+change that no test notices: first the unit tests, then, for a change they let through, the
+drawing tests on the accelerated renderer under Xvfb (tests/gl), at the layout's size and at a
+scaled one.
 
 Each mutant in the list is one exact text replacement in one file of src/. The original text must
 occur exactly once in that file, or the run stops: a list that no longer matches the sources
@@ -165,11 +167,24 @@ def main():
 
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     binary = os.path.join(build, "tests", "meteorkeys_tests")
+    gl_binary = os.path.join(build, "tests", "meteorkeys_gl_tests")
+    gl_env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="0")
+
+    def gl_tests_fail(log):
+        """The first screen size whose drawing tests fail, or None."""
+        for size in ("1920x1080", "2560x1440"):
+            command = ["xvfb-run", "-a", "-s", f"-noreset -screen 0 {size}x24",
+                       "stdbuf", "-oL", "-eL", gl_binary, "--gtest_break_on_failure"]
+            if run(command, scratch, log, gl_env, args.timeout) != 0:
+                return size
+        return None
+
     build_command = ["cmake", "--build", build, "-j", args.jobs, "--target", "meteorkeys_tests"]
     # The unmutated tree must build and pass, or every mutant would look killed.
     if run(build_command, ROOT, os.path.join(logs, "baseline-build.log")) != 0 or \
             run([binary, "--gtest_brief=1"], scratch, os.path.join(logs, "baseline-test.log"),
-                env, args.timeout) != 0:
+                env, args.timeout) != 0 or \
+            gl_tests_fail(os.path.join(logs, "baseline-gl-test.log")) is not None:
         sys.exit("the unmutated sources do not build or pass: see " + logs)
 
     results = []
@@ -188,11 +203,14 @@ def main():
                 # buffering keeps the log complete up to the failure.
                 code = run(["stdbuf", "-oL", "-eL", binary, "--gtest_break_on_failure"], scratch,
                            log, env, args.timeout)
-                if code == 0:
-                    outcome, detail = "survived", ""
-                else:
+                if code != 0:
                     outcome = "killed"
                     detail = first_failure(log) or f"exit {code}"
+                elif (size := gl_tests_fail(log + ".gl")) is not None:
+                    outcome = "killed"
+                    detail = f"{first_failure(log + '.gl')} at {size}"
+                else:
+                    outcome, detail = "survived", ""
         finally:
             # Back to the original, stamped now so that the next build recompiles what the
             # mutant touched.

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "canvas.h"
 #include "fatal.h"
 #include "game.h"
 #include "hud.h"
@@ -25,24 +26,8 @@ void resetAllState() {
     resetMenuState();
     resetHudState();
     asteroidTexture.reset();
-    labelAtlas.reset();
+    resetDrawingState();
     resetApplicationState();
-}
-
-void fitToScreen() {
-    int width = 0;
-    int height = 0;
-    const bool measured = applicationRenderer != nullptr &&
-                          SDL_GetRendererOutputSize(applicationRenderer, &width, &height) == 0;
-    applicationViewport = measured ? ViewportFor(width, height) : Viewport{};
-    if (applicationRenderer == nullptr) {
-        return;
-    }
-    // Where the screen's shape is not the layout's, what sticks out of the layout (a rock above
-    // the top edge, a label past the right edge) stays off the bars, as it stays off a
-    // 1920 x 1080 screen.
-    const SDL_Rect area = applicationViewport.Area();
-    SDL_RenderSetClipRect(applicationRenderer, applicationViewport.HasBars() ? &area : nullptr);
 }
 
 namespace {
@@ -154,14 +139,10 @@ void Application::DrawStars() {
 void Application::Render() {
     SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
     SDL_RenderClear(applicationRenderer);
+    DrawStars();
     if (mainMenu) {
-        // The menu's white labels go on the black screen first, opaque, and the white stars over
-        // them: a star's pixel is white whichever lies on top, so the picture is that of the
-        // labels blended over the stars, without blending a pixel.
         drawMainMenu();
-        DrawStars();
     } else {
-        DrawStars();
         if (currentPlayer) {
             currentPlayer->Draw(applicationRenderer);
         }
@@ -232,17 +213,33 @@ void requireRealDisplay() {
 
 }  // namespace
 
+// SDL 2.26.5 (Debian 12) makes a desktop full-screen X window at the size asked for, centred on
+// the screen, and leaves it to the window manager to make it cover the screen
+// (_NET_WM_STATE_FULLSCREEN); from then on it counts the window, and the renderer its pixels, as
+// the screen's size. With no window manager (xinit or startx with the game alone, as kiosks and
+// cabinets run it) nobody answers: on a 3840 x 2160 screen a 1920 x 1080 window at +960+540
+// showed a quarter of a 3840 x 2160 picture. Asked for the screen's size, the window covers it
+// from the start, and a window manager has nothing to change.
+SDL_Point fullScreenWindowSize() {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(0, &screen) != 0) {
+        return SDL_Point{ScreenWidth, ScreenHeight};
+    }
+    return SDL_Point{screen.w, screen.h};
+}
+
 Display::Display() {
     requireRealDisplay();
     // The renderer draws in two dimensions and never tests depth. A window without a depth
-    // buffer also lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see sprites.h),
-    // and spares the memory of a buffer the size of the screen.
+    // buffer lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see canvas.cpp), and
+    // spares the memory of a buffer the size of the screen (33 MB at 3840 x 2160).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     // Made for OpenGL from the start: the accelerated renderer would make the window again, and
     // SDL 3.2.10 as a Wayland client of sway 1.10 loses its full-screen state then (the picture
-    // stays a 1920 x 1080 window on a 3840 x 2160 output).
+    // stays a window of the size asked for, with the desktop's title bar).
+    const SDL_Point size = fullScreenWindowSize();
     window_.reset(SDL_CreateWindow(
-        "Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
+        "Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL));
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());

@@ -4,6 +4,7 @@
 // module.
 
 #include <SDL_keycode.h>
+#include <SDL_rect.h>
 
 #include <cstdint>
 
@@ -16,12 +17,6 @@ namespace meteorkeys {
 // Lets every texture and font go and puts all process-wide state back as it was at start-up.
 // Runs before the renderer is destroyed, and between tests.
 void resetAllState();
-
-// Lays the picture out for the application renderer's current size: the viewport from its
-// output size in pixels (the layout's own when that cannot be read), and drawing kept off the
-// bars. Called when the renderer is published and when its size changes; each text rasterises
-// itself again when next drawn at another scale.
-void fitToScreen();
 
 // Drains this frame's events; in game-over mode a key other than Escape, Backspace, Up, Down
 // and Return ends the draining early and leaves the rest queued for the next frame. A window
@@ -40,6 +35,11 @@ public:
     Libraries(const Libraries&) = delete;
     Libraries& operator=(const Libraries&) = delete;
 };
+
+// The size the desktop full-screen window is made at: that of the screen it opens on (SDL's
+// first display, where SDL_WINDOWPOS_UNDEFINED puts it), the layout's when SDL cannot tell.
+// Needs SDL's video started.
+SDL_Point fullScreenWindowSize();
 
 // The libraries, the desktop full-screen window and its accelerated renderer, opened the way the
 // game opens them. Throws FatalError when there is no real display, no window or no renderer.

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "common.h"
-#include "state.h"
+#include "textures.h"
+#include "viewport.h"
 
 namespace meteorkeys {
 
@@ -155,9 +156,6 @@ AtlasSlot Atlas::Reserve(SDL_Renderer* renderer, int width, int height) {
         if (const std::optional<SDL_Rect> area = page->Take(width, height)) {
             return AtlasSlot(page, *area);
         }
-    }
-    if (pages_.size() >= maxPages) {
-        return AtlasSlot{};
     }
     const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
     TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, side, side);

@@ -1,11 +1,12 @@
 #pragma once
 
 // Pictures made for the screen, painted side by side into a few large textures, so that many of
-// them are drawn from one texture: on a software OpenGL driver a change of texture between two
-// copies costs as much as blending a thousand pixels.
+// them are drawn from one texture: on Mesa's llvmpipe every texture a frame draws from costs it
+// dearly, and a wave of labels each of its own would add a third to a frame at 3840 x 2160.
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -41,16 +42,14 @@ private:
 // pages drawn into as render targets. A page is filled in shelves, each as high as the pictures
 // it holds, left to right in the first gap wide enough; a picture given back leaves a gap that
 // the next one of its height may fill, and shelves left empty at the bottom go back to the page.
-// A new page opens when none has room, up to `maxPages`; beyond that there is no room, and the
-// caller keeps the picture in a texture of its own. A page whose slots have all gone is dropped
-// when the next slot is asked for, but for one, kept for the next wave's labels.
+// A new page opens whenever none has room, so any number of pictures fits. A page whose slots
+// have all gone is dropped when the next slot is asked for, but for one, kept for the next
+// wave's labels.
 class Atlas {
 public:
-    static constexpr std::size_t maxPages = 2;
-
     // Room for a picture of `width` x `height` pixels on a page made on `renderer`, whose side
-    // is 1024 pixels, or 2048 on a screen scaled up; empty when there is no room, or no page can
-    // be made (a renderer that cannot draw into textures, or no memory for one).
+    // is 1024 pixels, or 2048 on a screen scaled up; empty only for a picture larger than a page,
+    // or when no page can be made (a renderer that cannot draw into textures, or no memory).
     AtlasSlot Reserve(SDL_Renderer* renderer, int width, int height);
     // Lets go of the pages; those with slots still out live until their last slot goes.
     void reset() { pages_.clear(); }

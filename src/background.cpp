@@ -1,8 +1,7 @@
 #include "background.h"
 
+#include "canvas.h"
 #include "random.h"
-#include "sprites.h"
-#include "state.h"
 
 namespace meteorkeys {
 
@@ -28,6 +27,8 @@ void Star::Update(float deltaTime) {
 
 namespace {
 
+constexpr SDL_Color starColor{255, 255, 255, 255};
+
 // Moves the star's square to where it is drawn; false, leaving the square alone, when it is off
 // the screen.
 bool placeOnScreen(Star& star) {
@@ -43,12 +44,9 @@ bool placeOnScreen(Star& star) {
 }  // namespace
 
 void Star::Draw(SDL_Renderer* renderer) {
-    if (!placeOnScreen(*this)) {
-        return;
+    if (placeOnScreen(*this)) {
+        Canvas(renderer).Fill(starColor, rectangle);
     }
-    const SDL_Rect pixels = applicationViewport.ToScreen(rectangle);
-    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    fillRectangles(renderer, &pixels, 1);
 }
 
 Background NewBackground(std::uint64_t numberOfStars, std::int32_t starWidth,
@@ -68,14 +66,14 @@ void Background::Update(float deltaTime) {
 }
 
 void Background::Draw(SDL_Renderer* renderer) {
-    // Every star is an opaque white square, so the visible ones go out in batched fills.
-    FillBatch batch(renderer, SDL_Color{255, 255, 255, 255});
+    // Every star is an opaque white square: the visible ones are filled together.
+    shown.clear();
     for (Star& star : stars) {
         if (placeOnScreen(star)) {
-            batch.Add(applicationViewport.ToScreen(star.rectangle));
+            shown.push_back(star.rectangle);
         }
     }
-    batch.Flush();
+    Canvas(renderer).Fill(starColor, shown);
 }
 
 }  // namespace meteorkeys

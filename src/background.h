@@ -23,6 +23,8 @@ Star NewStar(std::int32_t width, std::int32_t height, float velocity);
 // A layer of stars of one size and speed; layers of different speeds give the parallax.
 struct Background {
     std::vector<Star> stars;
+    // Where the visible stars stand, filled together; kept so that drawing allocates nothing.
+    std::vector<SDL_Rect> shown;
 
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);

@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "atlas.h"
+#include "canvas.h"
 #include "common.h"
 #include "particles.h"
-#include "sprites.h"
 #include "text.h"
 
 namespace meteorkeys {
@@ -29,9 +28,6 @@ std::string randomWord(std::int64_t level);
 
 // The font of every asteroid's label. Opened by the first game start, before any asteroid exists.
 inline Font asteroidFont;
-// The pages the asteroids' labels are painted on, so that a wave's labels are drawn from one
-// texture. A label finding no room there is painted into a texture of its own.
-inline Atlas labelAtlas;
 
 constexpr SDL_Color asteroidRegularWordColor{220, 50, 47, 255};
 constexpr SDL_Color asteroidTargetedWordColor{133, 153, 0, 255};
@@ -40,13 +36,6 @@ constexpr std::int32_t asteroidWordPadding = 1;
 constexpr std::int32_t asteroidWordBorder = 1;
 constexpr std::int64_t asteroidMinDamage = 5;
 constexpr std::int64_t asteroidMaxDamage = 10;
-
-// An asteroid's label painted with its frame and background into one texture: the frame colour
-// it was painted in and where the text lies in it, in the texture's pixels.
-struct PaintedLabel {
-    SDL_Color frameColor{};
-    SDL_Rect text{};
-};
 
 // A falling rock with a word. Held jointly by the wave's list and the typed target, and released
 // when the last of them lets go.
@@ -58,14 +47,11 @@ struct Asteroid {
     float y = 0.0f;
     float velocity = 0.0f;
     std::string word;
-    // The label: the word's text, or, once rendered, the text painted with its frame and
-    // background into the frame's size, on a page of labelAtlas or in a texture of its own.
-    // Sizes are the text's in the layout.
+    // The label, rendered in the colour of `targeted` and framed in it; sizes are the text's in
+    // the layout.
     Raster wordTexture;
     std::int32_t wordTextureWidth = 0;
     std::int32_t wordTextureHeight = 0;
-    // How the label was painted; none while the texture is the bare text.
-    std::optional<PaintedLabel> painted;
     std::optional<ExplosionParticleEffect> explosion;
 
     const std::string& Word() const { return word; }
@@ -77,9 +63,6 @@ struct Asteroid {
     bool IsAlive() const { return alive; }
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
-    // Adds the rock and its label to `batch`. A label framed by fills is drawn at once, after
-    // what the batch holds.
-    void Draw(SDL_Renderer* renderer, SpriteBatch& batch);
 };
 
 std::shared_ptr<Asteroid> NewAsteroid(float x, float y, float velocity, std::int64_t level);
@@ -115,7 +98,7 @@ struct Game {
 
     void Start(AsteroidNotDestroyed onAsteroidNotDestroyed, NextLevel onNextLevel);
     void Update(float deltaTime);
-    // Rocks, labels and the pictures of running bursts in as few calls as their order allows.
+    // The live asteroids and the bursts of destroyed ones, in list order.
     void Draw(SDL_Renderer* renderer);
     // The first live asteroid, in spawn order, whose word starts with firstCharacter.
     std::shared_ptr<Asteroid> GetMatchingAsteroid(std::string_view firstCharacter) const;

@@ -1,5 +1,6 @@
 #include "hud.h"
 
+#include "canvas.h"
 #include "state.h"
 
 namespace meteorkeys {
@@ -66,31 +67,11 @@ void drawCurrentWord() {
         ScreenWidth / 2 - currentWordWidth / 2 - currentWordPadding,
         ScreenHeight - currentWordHeight - currentWordPadding - currentWordMargin,
         currentWordWidth + 2 * currentWordPadding, currentWordHeight + 2 * currentWordPadding};
-    const SDL_Rect backgroundPixels = applicationViewport.ToScreen(background);
-    // Grown from the background in pixels, so the frame keeps four sides on any screen.
-    const SDL_Rect framePixels = applicationViewport.Around(backgroundPixels, currentWordBorder);
-    // The frame is filled as its four sides rather than whole under the background: the same
-    // picture, with the background's pixels filled once instead of twice in every game frame.
-    const SDL_Rect sides[4] = {
-        {framePixels.x, framePixels.y, framePixels.w, backgroundPixels.y - framePixels.y},
-        {framePixels.x, backgroundPixels.y + backgroundPixels.h, framePixels.w,
-         framePixels.y + framePixels.h - backgroundPixels.y - backgroundPixels.h},
-        {framePixels.x, backgroundPixels.y, backgroundPixels.x - framePixels.x, backgroundPixels.h},
-        {backgroundPixels.x + backgroundPixels.w, backgroundPixels.y,
-         framePixels.x + framePixels.w - backgroundPixels.x - backgroundPixels.w,
-         backgroundPixels.h},
-    };
-    SDL_SetRenderDrawColor(applicationRenderer, currentWordFrameColor.r, currentWordFrameColor.g,
-                           currentWordFrameColor.b, currentWordFrameColor.a);
-    fillRectangles(applicationRenderer, sides, 4);
-    SDL_SetRenderDrawColor(applicationRenderer, currentWordBackgroundColor.r,
-                           currentWordBackgroundColor.g, currentWordBackgroundColor.b,
-                           currentWordBackgroundColor.a);
-    fillRectangles(applicationRenderer, &backgroundPixels, 1);
+    const Canvas canvas(applicationRenderer);
+    canvas.Box(background, currentWordBorder, currentWordFrameColor, currentWordBackgroundColor);
     // Unscaled and unclipped: a long word runs past the right edge of the box.
-    currentWordTexture.Draw(applicationRenderer, applicationViewport.ToScreen(
-                                                     SDL_Point{background.x + currentWordPadding,
-                                                               background.y + currentWordPadding}));
+    canvas.Text(currentWordTexture, SDL_Point{background.x + currentWordPadding,
+                                              background.y + currentWordPadding});
 }
 
 }  // namespace meteorkeys

@@ -13,18 +13,16 @@ void resetMenuState() {
 }
 
 void createMainMenu() {
-    // The menu is drawn on the cleared screen before the stars (Application::Render): its labels
-    // lie on black.
     if (!menuLogo) {
-        menuLogo = NewText(fontPath, menuLogoFontSize, Backdrop::black);
+        menuLogo = NewText(fontPath, menuLogoFontSize);
         menuLogo->Update("Meteorkeys", applicationRenderer);
     }
     if (!menuItemStart) {
-        menuItemStart = NewText(fontPath, menuItemFontSize, Backdrop::black);
+        menuItemStart = NewText(fontPath, menuItemFontSize);
     }
     menuItemStart->Update(menuItemSelected == 0 ? "* New Game *" : "New Game", applicationRenderer);
     if (!menuItemQuit) {
-        menuItemQuit = NewText(fontPath, menuItemFontSize, Backdrop::black);
+        menuItemQuit = NewText(fontPath, menuItemFontSize);
     }
     menuItemQuit->Update(menuItemSelected == 1 ? "* Quit *" : "Quit", applicationRenderer);
 }

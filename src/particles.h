@@ -1,12 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
+#include "canvas.h"
 #include "common.h"
-#include "sprites.h"
 
 namespace meteorkeys {
 
@@ -59,6 +57,7 @@ struct JetBeamParticleEffect {
     float originY = 0.0f;
     std::vector<Particle> yellowParticles;
     std::vector<Particle> orangeParticles;
+    SquarePicture picture;
 
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
@@ -91,60 +90,6 @@ constexpr std::int64_t explosionParticleEffectYellowParticleMaxVelocity = 12;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMinVelocity = -16;
 constexpr std::int64_t explosionParticleEffectOrangeParticleMaxVelocity = 16;
 
-// A live burst's picture in screen pixels, in a texture of its own, so that thousands of squares
-// reach the screen in one copy. It is made for the renderer and the scale the burst is drawn with,
-// and made again when drawn for another; like every texture of the game it is let go before its
-// renderer is destroyed. It remembers what it was painted from, so a frame in which no square
-// moved paints and uploads nothing. One owner, so move-only: the burst that owns it takes it along
-// when it moves, and nothing can be copied that would have to make a texture of its own.
-class BurstCanvas {
-public:
-    BurstCanvas() = default;
-    BurstCanvas(const BurstCanvas&) = delete;
-    BurstCanvas& operator=(const BurstCanvas&) = delete;
-    BurstCanvas(BurstCanvas&&) noexcept = default;
-    BurstCanvas& operator=(BurstCanvas&&) noexcept = default;
-    ~BurstCanvas() = default;
-
-    // Adds the picture of the live squares of three single-coloured lists, each over the ones
-    // before it, to `batch`, to be drawn in its place among what the batch holds, and moves
-    // every live square's rectangle to where it is drawn, as Particle::Draw does. False when no
-    // texture could be made for `renderer`, and nothing was added.
-    bool Draw(SDL_Renderer* renderer, const std::array<std::vector<Particle>*, 3>& lists,
-              SpriteBatch& batch);
-
-private:
-    // The texture for `renderer` at the current scale, at least `width` x `height` pixels;
-    // null when it cannot be made.
-    SDL_Texture* textureFor(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);
-
-    // What the texture shows and what it was painted from: the same squares in the same colours
-    // under the same viewport make the same picture in the same place. The scale is the
-    // texture's own.
-    struct Painted {
-        SDL_Rect box{};  // where it went on the screen; empty while the texture shows nothing
-        SDL_Point offset{};
-        std::array<std::uint32_t, 3> colours{};
-        std::optional<SDL_Point> square;     // the layout size of every square; none if they differ
-        std::array<std::size_t, 4> first{};  // list i's corners are [first[i], first[i + 1])
-        std::vector<SDL_Point> corners;      // in the layout, list after list
-    };
-
-    // A texture, made for one renderer and one scale, and what it shows. It is replaced whole, and
-    // a new one shows nothing: what was painted never outlives the texture it was painted into.
-    struct Canvas {
-        SDL_Renderer* renderer = nullptr;
-        double scale = 0.0;
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        SDL_PixelFormatEnum format = SDL_PIXELFORMAT_UNKNOWN;  // of the pixels uploaded to it
-        TexturePtr texture;
-        Painted shown;
-    };
-
-    Canvas canvas_;
-};
-
 // The one-shot burst of a destroyed asteroid. Its particles never restart.
 struct ExplosionParticleEffect {
     std::vector<Particle> whiteParticles;
@@ -154,14 +99,11 @@ struct ExplosionParticleEffect {
     // expire in the same update. Tracking that one lifetime here lets an expired burst, which
     // its asteroid keeps until the wave ends, cost nothing per frame.
     float timeLeft = 0.0f;
-    BurstCanvas canvas;
+    SquarePicture picture;
 
     bool IsExpired() const { return timeLeft <= 0.0f; }
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
-    // Adds the burst's picture to `batch`, in its place among what the batch holds; squares that
-    // cannot go on a picture are filled at once, after what the batch holds.
-    void Draw(SDL_Renderer* renderer, SpriteBatch& batch);
 };
 
 // (x, y) is the top-left corner of the destroyed asteroid's 64 x 64 image.

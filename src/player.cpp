@@ -1,7 +1,6 @@
 #include "player.h"
 
-#include "sprites.h"
-#include "state.h"
+#include "canvas.h"
 
 namespace meteorkeys {
 
@@ -33,10 +32,7 @@ void Player::TakeDamage(std::int64_t damage) {
 
 void Player::Draw(SDL_Renderer* renderer) {
     jetBeam.Draw(renderer);
-    // Drawing happens on one thread; the batch only keeps its vertices' memory.
-    static SpriteBatch batch;
-    applicationViewport.QueueImage(batch, texture, rectangle);
-    batch.Flush(renderer);
+    Canvas(renderer).Image(texture, rectangle);
 }
 
 }  // namespace meteorkeys

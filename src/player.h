@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "canvas.h"
 #include "common.h"
 #include "particles.h"
 

@@ -1,12 +1,9 @@
 #pragma once
 
-// The values that every layer reads: the application's mode, the one renderer and where the layout
-// lands on its pixels. They sit here, at the bottom, so that reading them never pulls in the
-// modules that set them.
+// The values that every layer reads: the application's mode and the one renderer. They sit here,
+// at the bottom, so that reading them never pulls in the modules that set them.
 
 #include <SDL_render.h>
-
-#include "viewport.h"
 
 namespace meteorkeys {
 
@@ -18,17 +15,11 @@ inline bool gameOver = false;
 // The one renderer, owned by the start-up code; every drawing and texture-creating call goes
 // through it.
 inline SDL_Renderer* applicationRenderer = nullptr;
-// How the 1920 x 1080 layout maps to that renderer's pixels; set with the renderer and again
-// whenever the screen changes size. Every drawing and every text rasterised goes by it.
-inline Viewport applicationViewport;
-
-// The flags and the viewport as they are before start-up; the renderer belongs to whoever
-// published it.
+// The flags as they are before start-up; the renderer belongs to whoever published it.
 inline void resetApplicationState() {
     applicationRunning = false;
     mainMenu = false;
     gameOver = false;
-    applicationViewport = Viewport{};
 }
 
 }  // namespace meteorkeys

@@ -6,15 +6,12 @@
 
 #include <SDL_ttf.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "atlas.h"
+#include "canvas.h"
 #include "common.h"
-#include "sprites.h"
 #include "viewport.h"
 
 namespace meteorkeys {
@@ -62,82 +59,20 @@ Font openFont(const char* path, int size);
 // Renders text in SDL_ttf's blended mode; null when the library cannot.
 SurfacePtr renderBlended(TTF_Font* font, const std::string& text, SDL_Color color);
 
-// A label's pixels, with the scale of the screen they were rasterised for. A label drawn for a
-// screen of another scale rasterises its text again; this is where that rule lives, so that no
-// label keeps a scale of its own. Two things are recorded apart: the scale the pixels held were
-// made for, set only with pixels that exist, and the scale last tried, set whatever came of it,
-// so that a render that failed is tried again at the next scale and not on every frame.
-//
-// The pixels are a texture of their own or a slot of an atlas page, and with them go the boxes
-// of them that hold ink: a label is drawn by copying those alone, one texel to one pixel.
-class Raster {
-public:
-    // The texture the pixels lie in: their own, or the page of their slot.
-    SDL_Texture* get() const { return texture_ ? texture_.get() : slot_.texture(); }
-    explicit operator bool() const { return get() != nullptr; }
-    friend bool operator==(const Raster& raster, std::nullptr_t) { return !raster; }
-    // Where the pixels lie in that texture.
-    const SDL_Rect& Area() const { return area_; }
-    // The boxes of the area that hold ink, relative to its corner.
-    const std::vector<SDL_Rect>& Ink() const { return ink_; }
-    // The scale of the screen the pixels were rasterised for; 0 while there are none.
-    double scale() const { return scale_; }
-    // Whether a label drawn on `screen` should be rasterised again: nothing was tried at its
-    // scale since the last success or failure at another.
-    bool DueFor(const Viewport& screen) const { return tried_ != screen.scale; }
-    // Notes an attempt to rasterise for `screen`, before knowing how it ends.
-    void Trying(const Viewport& screen) { tried_ = screen.scale; }
-    // Takes `pixels`, a texture rasterised for `screen` whose ink lies in the boxes `ink`, in
-    // place of what it held; null holds nothing.
-    void Hold(TexturePtr pixels, const Viewport& screen, const std::vector<SDL_Rect>& ink);
-    // The same for pixels inked all over.
-    void Hold(TexturePtr pixels, const Viewport& screen);
-    void Hold(AtlasSlot pixels, const Viewport& screen);
-    // Lets the pixels go. What was tried stays noted: a label whose pixels were taken away is
-    // not rasterised again until the scale changes.
-    void reset();
-    // Adds the inked pixels to `batch`, one texel to one pixel, with the corner at `corner`.
-    void Queue(SpriteBatch& batch, SDL_Point corner) const;
-    // Draws the inked pixels so, in one call.
-    void Draw(SDL_Renderer* renderer, SDL_Point corner) const;
-
-private:
-    TexturePtr texture_;
-    AtlasSlot slot_;
-    SDL_Rect area_{};
-    std::vector<SDL_Rect> ink_;
-    double scale_ = 0.0;
-    double tried_ = 0.0;
-};
-
-// What lies under a label where it is drawn. Over the game view anything may. The menu draws its
-// labels on the cleared screen and the stars after them, so they lie on black alone: their ink
-// is laid on black when it is rasterised and copied opaque, which on a software OpenGL driver
-// costs a quarter less than blending it.
-enum class Backdrop { anything, black };
-
 // The one way text becomes a texture, rasterised for the application's viewport: at the font's
 // size times the scale, or, when the font file cannot be opened at that size, at the layout's
 // size and resampled to the screen's. Every call is an attempt noted in `raster`. A failed
 // render leaves the raster's pixels and the sizes as they were and returns false; once a surface
 // exists the old pixels go first and the sizes become the text's size in the layout, so a
-// failed texture creation leaves no pixels behind a size. The raster learns where the text's
-// ink lies. For a black backdrop the text is laid on black and held opaque: every channel its
-// colour times its alpha, which for white ink, as labels are, is exactly what an accelerated
-// renderer's blending over black gives.
+// failed texture creation leaves no pixels behind a size.
 bool renderText(Font& font, const std::string& text, SDL_Color color, SDL_Renderer* renderer,
-                Raster& raster, std::int32_t& width, std::int32_t& height,
-                Backdrop backdrop = Backdrop::anything);
-
-// Copies a texture whole, one texel to one pixel, with its top-left corner at `screen`.
-void copyUnscaled(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Point screen);
+                Raster& raster, std::int32_t& width, std::int32_t& height);
 
 // A label: its own font and the texture of the last string rendered with it, always in white.
 // A label drawn for a screen of another scale than its texture's renders its string again.
 struct Text {
     Font font;
     Raster texture;
-    Backdrop backdrop = Backdrop::anything;
     // The size of the last string in the layout; the texture holds it at the screen's size.
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -152,7 +87,7 @@ struct Text {
 };
 
 // Opens its own handle on the font file; a font that cannot be opened is fatal.
-Text NewText(const std::string& fontPath, int fontSize, Backdrop backdrop = Backdrop::anything);
+Text NewText(const std::string& fontPath, int fontSize);
 
 // Renders into slots on the application's renderer. Unlike a label, any failure leaves the slots
 // empty (no texture, 0 x 0).

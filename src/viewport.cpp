@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sprites.h"
 
 namespace meteorkeys {
 
@@ -64,39 +63,6 @@ bool Viewport::HasBars() const {
 
 int Viewport::PointSize(int layoutPointSize) const {
     return std::max(nearestPixel(layoutPointSize * scale), 1);
-}
-
-namespace {
-void filterForScale(SDL_Texture* image, double scale) {
-    const SDL_ScaleMode wanted = scale == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
-    SDL_ScaleMode mode = wanted;
-    // Set only when the scale changed: setting it is a call into the driver.
-    if (SDL_GetTextureScaleMode(image, &mode) == 0 && mode != wanted) {
-        SDL_SetTextureScaleMode(image, wanted);
-    }
-}
-}  // namespace
-
-void Viewport::CopyImage(SDL_Renderer* renderer, SDL_Texture* image,
-                         const SDL_Rect& layoutRectangle) const {
-    filterForScale(image, scale);
-    const SDL_Rect placed = ToScreen(layoutRectangle);
-    SDL_RenderCopy(renderer, image, nullptr, &placed);
-}
-
-void Viewport::QueueImage(SpriteBatch& batch, const Image& image,
-                          const SDL_Rect& layoutRectangle) const {
-    if (!image) {
-        return;
-    }
-    filterForScale(image.get(), scale);
-    const SDL_Rect placed = ToScreen(layoutRectangle);
-    const SDL_Rect& whole = image.Area();
-    if (placed.w == whole.w && placed.h == whole.h) {
-        batch.Add(image.get(), whole, &image.Ink(), SDL_Point{placed.x, placed.y});
-    } else {
-        batch.AddScaled(image.get(), whole, placed);
-    }
 }
 
 Viewport ViewportFor(std::int32_t pixelWidth, std::int32_t pixelHeight) {

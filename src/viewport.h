@@ -5,15 +5,12 @@
 // else multiplies by a scale.
 
 #include <SDL_rect.h>
-#include <SDL_render.h>
 
 #include <cstdint>
 
 #include "common.h"
 
 namespace meteorkeys {
-
-class SpriteBatch;
 
 // The layout scaled uniformly to fit the screen and centred on it, with black bars where the
 // screen's shape differs. On a screen of the layout's size every mapping gives back what it was
@@ -50,8 +47,7 @@ struct Viewport {
     SDL_Point ToScreen(SDL_Point layoutPoint) const;
     // A shape of the layout in pixels, each axis on its own: the pixel column and width come from
     // the layout's x and width alone, the row and height from its y and height alone, and the
-    // size from the layout's size alone, wherever the shape stands. The burst canvas asks once
-    // for each layout column and row of thousands of squares and relies on that.
+    // size from the layout's size alone, wherever the shape stands.
     SDL_Rect ToScreen(const SDL_Rect& layoutRectangle) const;
     // A rectangle of pixels grown on every side by a border of the layout.
     SDL_Rect Around(const SDL_Rect& inner, std::int32_t layoutBorder) const;
@@ -61,17 +57,15 @@ struct Viewport {
     bool HasBars() const;
     // A font's point size for text rasterised at this scale.
     int PointSize(int layoutPointSize) const;
-    // Copies a whole picture onto its place in the layout, filtered linearly when it is scaled.
-    // Unscaled, the nearest texel is the same picture, and on a software OpenGL driver much
-    // cheaper than blending four.
-    void CopyImage(SDL_Renderer* renderer, SDL_Texture* image,
-                   const SDL_Rect& layoutRectangle) const;
-    // The same, added to `batch`; copied one texel to one pixel, only its inked boxes.
-    void QueueImage(SpriteBatch& batch, const Image& image, const SDL_Rect& layoutRectangle) const;
 };
 
 // The viewport for a screen (or window) of this many pixels: the renderer's output size. A
 // screen without pixels gets the layout's own.
 Viewport ViewportFor(std::int32_t pixelWidth, std::int32_t pixelHeight);
+
+// How the layout maps to the application renderer's pixels; set with the renderer and again
+// whenever the screen changes size (fitToScreen). Every drawing and every text rasterised goes
+// by it.
+inline Viewport applicationViewport;
 
 }  // namespace meteorkeys

@@ -86,20 +86,23 @@ TEST_F(AtlasTest, ShelvesLeftEmptyAtTheBottomGoBackToThePage) {
     EXPECT_EQ(atlas.pageCount(), 1U);
 }
 
-// Two pages at the most: past that there is no room, and the caller keeps its own texture. Of
-// the pages left without slots one stays for the labels to come; the others go when the next
-// slot is asked for, with their textures.
-TEST_F(AtlasTest, TwoPagesAtTheMostAndOneSpareKept) {
+// A page opens whenever none has room, however many there are; only a picture wider than a page
+// finds none. Of the pages left without slots one stays for the labels to come; the others go
+// when the next slot is asked for, with their textures.
+TEST_F(AtlasTest, PagesOpenAsTheyAreNeededAndOneSpareIsKept) {
     const std::int64_t textures = liveTextureCount();
-    ASSERT_TRUE(reserve(1024, 1024));
-    ASSERT_TRUE(reserve(1024, 1024));
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(reserve(1024, 1024)) << "page " << page;
+    }
     EXPECT_NE(slots[0].texture(), slots[1].texture());
-    EXPECT_FALSE(reserve(10, 10)) << "both pages are full";
+    EXPECT_NE(slots[1].texture(), slots[2].texture());
+    ASSERT_TRUE(reserve(10, 10)) << "the pages are full: a fourth one opens";
+    EXPECT_EQ(atlas.pageCount(), 4U);
     EXPECT_FALSE(atlas.Reserve(applicationRenderer, 2000, 20)) << "wider than a page";
-    EXPECT_EQ(liveTextureCount(), textures + 2);
+    EXPECT_EQ(liveTextureCount(), textures + 4);
 
     slots.clear();
-    EXPECT_EQ(atlas.pageCount(), 2U);
+    EXPECT_EQ(atlas.pageCount(), 4U);
     // No texture can be made from here on: the spare page must serve.
     const FailingTextures noNewPage;
     ASSERT_TRUE(reserve(100, 28)) << "the spare page is the one used";

@@ -121,7 +121,6 @@ protected:
             applicationViewport);
         asteroid.wordTextureWidth = width;
         asteroid.wordTextureHeight = height;
-        asteroid.painted.reset();  // bare text, to be framed when drawn
     }
 };
 
@@ -330,6 +329,36 @@ TEST_F(AsteroidTest, EveryWayOfDrawingALabelLeavesTheBackgroundColour) {
         SDL_GetRenderDrawColor(screen().renderer(), &left.r, &left.g, &left.b, &left.a);
         EXPECT_EQ(left, labelBackground);
     }
+}
+
+// A label painted in its frame keeps all of its text when the frame must be drawn anew in
+// another colour, also where the text came out wider and taller than its layout size says: the
+// text's rightmost column and bottom row, in a colour of their own, still show, texel for pixel.
+TEST_F(AsteroidTest, PaintedTextLargerThanItsLayoutSizeShowsWholeInANewFrame) {
+    auto asteroid = makeAsteroid("queue", 300.0f, 300.0f);
+    const SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, 40, 23, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(surface.get(), nullptr, SDL_MapRGBA(surface->format, 255, 0, 255, 255));
+    const SDL_Rect lastColumn{39, 0, 1, 23};
+    const SDL_Rect lastRow{0, 22, 40, 1};
+    SDL_FillRect(surface.get(), &lastColumn, SDL_MapRGBA(surface->format, 0, 255, 255, 255));
+    SDL_FillRect(surface.get(), &lastRow, SDL_MapRGBA(surface->format, 0, 255, 255, 255));
+    asteroid->wordTexture.Hold(textureFromSurface(applicationRenderer, surface.get()),
+                               applicationViewport);
+    asteroid->wordTextureWidth = 30;  // the layout's size, smaller than the text came out
+    asteroid->wordTextureHeight = 20;
+    frameLabel(applicationRenderer, asteroid->wordTexture, SDL_Point{30, 20},
+               LabelFrame{regularRed, labelBackground, 1, 1});
+    ASSERT_TRUE(asteroid->wordTexture.IsFramed());
+    asteroid->targeted = true;  // as after a re-render that failed
+    screen().clear();
+    asteroid->Draw(screen().renderer());
+    const SDL_Rect text = textRectangle(*asteroid);
+    const SDL_Rect whole{text.x, text.y, 40, 23};
+    EXPECT_EQ(screen().countPixels(whole, magenta), 39 * 22);
+    EXPECT_EQ(screen().countPixels(whole, SDL_Color{0, 255, 255, 255}), 40 + 23 - 1);
+    EXPECT_EQ(screen().pixel(whole.x - 2, whole.y - 2), targetedGreen) << "frame colour";
+    EXPECT_EQ(screen().pixel(whole.x + 41, whole.y + 24), targetedGreen) << "frame colour";
 }
 
 TEST_F(AsteroidTest, DestroyStartsTheExplosionAtTheCurrentPositionEvenBelowTheScreen) {

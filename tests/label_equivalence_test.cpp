@@ -35,19 +35,12 @@ void paintStripes(SDL_Renderer* renderer) {
     }
 }
 
-// One pixel of a 32-bit picture, as it is stored.
-std::uint32_t pixelAt(SDL_Surface* picture, int x, int y) {
-    return reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch)[x];
-}
-
 // The label drawn the other way the game draws one, as it draws a label whose text is bare: the
 // frame and background filled, the text rendered now in `textColor` blended over them.
 void drawPlainly(SDL_Renderer* renderer, Asteroid& asteroid, SDL_Color textColor) {
     Font font = openFont(fontPath, asteroidFontSize);
     ASSERT_TRUE(renderText(font, asteroid.word, textColor, renderer, asteroid.wordTexture,
                            asteroid.wordTextureWidth, asteroid.wordTextureHeight));
-    asteroid.painted.reset();
     asteroid.Draw(renderer);
 }
 
@@ -203,24 +196,23 @@ INSTANTIATE_TEST_SUITE_P(Scales, LabelEquivalenceTest,
                                            std::pair{1280, 720}, std::pair{1366, 768},
                                            std::pair{2560, 1440}, std::pair{3840, 2160}));
 
-// A wave drawn in few calls shows what drawing each asteroid in turn shows: rocks over earlier
-// labels, labels over earlier rocks, a running burst among them, a label framed by fills, and
-// labels on the atlas's page beside labels that found no room there.
-TEST_P(LabelEquivalenceTest, WaveDrawnInFewCallsShowsThePixelsOfEachAsteroidDrawnInTurn) {
+// However many labels there are, each is painted on a page of the atlas: pages full of other
+// pictures leave a wave's labels a page of their own, and every label, a targeted one, a rock
+// over an earlier label and a running burst among them, shows what its frame and background
+// filled and its text blended over them show.
+TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesArePaintedOnANewOneAndShowTheirPlainPixels) {
     SoftwareScreen& target = this->target();
     asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     ASSERT_NE(asteroidTexture, nullptr);
     asteroidFont = openFont(fontPath, asteroidFontSize);
-    // The atlas full for the first asteroids, free again for the rest.
-    std::vector<AtlasSlot> hogs;
-    while (AtlasSlot hog = labelAtlas.Reserve(applicationRenderer, 1024, 1024)) {
-        hogs.push_back(std::move(hog));
+    std::vector<AtlasSlot> fullPages;
+    const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
+    for (int page = 0; page < 3; ++page) {
+        fullPages.push_back(labelAtlas.Reserve(applicationRenderer, side, side));
+        ASSERT_TRUE(fullPages.back()) << "page " << page;
     }
     Game wave;
     for (int i = 0; i < 24; ++i) {
-        if (i == 6) {
-            hogs.clear();
-        }
         const std::string& word = wordList[static_cast<std::size_t>(i * 7 % 54)];
         wave.asteroids.push_back(makeAsteroid(word, 300.0f + static_cast<float>(i * 37 % 200),
                                               60.0f + 31.5f * static_cast<float>(i)));
@@ -228,12 +220,12 @@ TEST_P(LabelEquivalenceTest, WaveDrawnInFewCallsShowsThePixelsOfEachAsteroidDraw
     wave.asteroids[3]->Target();
     wave.asteroids[9]->Destroy();
     wave.asteroids[9]->explosion->Update(60.0f);
-    wave.asteroids[15]->painted.reset();  // as after a label that could not be painted
-    ASSERT_TRUE(renderText(asteroidFont, wave.asteroids[15]->word, asteroidRegularWordColor,
-                           applicationRenderer, wave.asteroids[15]->wordTexture,
-                           wave.asteroids[15]->wordTextureWidth,
-                           wave.asteroids[15]->wordTextureHeight));
-    EXPECT_NE(wave.asteroids[0]->wordTexture.get(), wave.asteroids[10]->wordTexture.get());
+    EXPECT_EQ(labelAtlas.pageCount(), 4U);
+    for (const auto& asteroid : wave.asteroids) {
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(asteroid->wordTexture.get(), &mode);
+        EXPECT_EQ(mode, SDL_BLENDMODE_NONE) << asteroid->word << " is painted on a page";
+    }
 
     paintStripes(target.renderer());
     wave.Draw(target.renderer());
@@ -241,13 +233,14 @@ TEST_P(LabelEquivalenceTest, WaveDrawnInFewCallsShowsThePixelsOfEachAsteroidDraw
     paintStripes(target.renderer());
     for (const auto& asteroid : wave.asteroids) {
         if (asteroid->IsAlive()) {
-            asteroid->Draw(target.renderer());
+            drawPlainly(target.renderer(), *asteroid,
+                        asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor);
         } else {
-            asteroid->explosion->Draw(target.renderer());
+            drawBurstOneByOne(target.renderer(), *asteroid->explosion);
         }
     }
-    const SurfacePtr inTurn = target.snapshot();
-    EXPECT_EQ(differingPixels(drawn.get(), inTurn.get()), 0);
+    const SurfacePtr plain = target.snapshot();
+    EXPECT_EQ(differingPixels(drawn.get(), plain.get()), 0);
     wave.asteroids.clear();
 }
 
@@ -272,15 +265,10 @@ TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
     EXPECT_EQ(labelAtlas.slotCount(), 2U);
 }
 
-// The menu lays its labels' ink on black, copies only their inked boxes, opaque, and draws the
-// stars over them. Stars lie under every label here, the four-pixel one too. Blending the white
-// text over the stars, as the menu was drawn, puts on the screen: a star's pixels white, since
-// white over white is white; each label's ink elsewhere as its alpha in every channel, white
-// times alpha over black; black around. That is what the screen must show, exactly. (SDL's
-// software renderer, which these tests draw on, blends a level or two darker than that at some
-// alphas; the bench compares the menu with the old blended drawing on the accelerated renderer,
-// where no pixel differs.)
-TEST_P(LabelEquivalenceTest, MenuOfLabelsLaidOnBlackUnderTheStarsShowsWhiteTextOverTheStars) {
+// The menu shows its three labels over the stars, each its text rendered for the screen and
+// blended where the layout puts it: stars lie under every label here, the four-pixel one too, so
+// a label drawn under the stars, at another place or size, or from other pixels, shows.
+TEST_P(LabelEquivalenceTest, MenuShowsItsLabelsBlendedOverTheStars) {
     SoftwareScreen& target = this->target();
     Application application = NewApplication();
     mainMenu = true;
@@ -317,83 +305,37 @@ TEST_P(LabelEquivalenceTest, MenuOfLabelsLaidOnBlackUnderTheStarsShowsWhiteTextO
         }
         application.background3.stars[0].x = static_cast<float>(ScreenWidth / 2);
         application.background3.stars[0].y = static_cast<float>(128 + menuLogo->Height() / 2);
-        for (const Placed& placed : labels) {
-            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-            SDL_GetTextureBlendMode(placed.label.texture.get(), &mode);
-            EXPECT_EQ(mode, SDL_BLENDMODE_NONE) << placed.label.content << " is copied opaque";
-        }
 
         application.Render();
         const SurfacePtr drawn = target.snapshot();
 
-        // Each label's text rendered now, white on transparent, where it lies on the screen.
-        struct Ink {
-            SurfacePtr text;
-            SDL_Rect onScreen;
-        };
-        std::vector<Ink> inks;
-        for (const Placed& placed : labels) {
-            const SurfacePtr rendered =
-                renderBlended(placed.label.font.OpenForScreen(applicationViewport),
-                              placed.label.content, SDL_Color{255, 255, 255, 255});
-            ASSERT_NE(rendered, nullptr);
-            // Read from a copy SDL makes: sdl2-compat frees the pixels SDL_ttf allocates only for
-            // a surface that has been through SDL, as the game's always go on to a texture.
-            SurfacePtr text(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-            ASSERT_NE(text, nullptr);
-            const SDL_Point corner = applicationViewport.ToScreen(placed.corner);
-            const SDL_Rect onScreen{corner.x, corner.y, text->w, text->h};
-            inks.push_back(Ink{std::move(text), onScreen});
-        }
-        std::vector<SDL_Rect> starPixels;
+        SDL_Renderer* renderer = target.renderer();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
         for (const Background* layer :
              {&application.background1, &application.background2, &application.background3}) {
             for (const Star& star : layer->stars) {
-                starPixels.push_back(applicationViewport.ToScreen(
+                const SDL_Rect pixels = applicationViewport.ToScreen(
                     SDL_Rect{static_cast<int>(star.x), static_cast<int>(star.y), star.rectangle.w,
-                             star.rectangle.h}));
+                             star.rectangle.h});
+                SDL_RenderFillRect(renderer, &pixels);
             }
         }
-        int wrong = 0;
-        int starsOnInk = 0;
-        std::string first;
-        for (int y = 0; y < drawn->h; ++y) {
-            for (int x = 0; x < drawn->w; ++x) {
-                const SDL_Point at{x, y};
-                std::uint8_t alpha = 0;
-                for (const Ink& ink : inks) {
-                    if (SDL_PointInRect(&at, &ink.onScreen)) {
-                        SDL_Color texel{};
-                        SDL_GetRGBA(pixelAt(ink.text.get(), x - ink.onScreen.x, y - ink.onScreen.y),
-                                    ink.text->format, &texel.r, &texel.g, &texel.b, &texel.a);
-                        alpha = texel.a;
-                    }
-                }
-                const bool star = std::any_of(
-                    starPixels.begin(), starPixels.end(),
-                    [&](const SDL_Rect& pixels) { return SDL_PointInRect(&at, &pixels); });
-                starsOnInk += star && alpha > 0 ? 1 : 0;
-                const std::uint8_t expected = star ? 255 : alpha;
-                SDL_Color shown{};
-                SDL_GetRGB(pixelAt(drawn.get(), x, y), drawn->format, &shown.r, &shown.g, &shown.b);
-                if (shown.r != expected || shown.g != expected || shown.b != expected) {
-                    if (wrong++ == 0) {
-                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                                std::to_string(shown.r) + ", " + std::to_string(shown.g) + ", " +
-                                std::to_string(shown.b) + " for " + std::to_string(expected);
-                    }
-                }
-            }
+        for (const Placed& placed : labels) {
+            const SurfacePtr text =
+                renderBlended(placed.label.font.OpenForScreen(applicationViewport),
+                              placed.label.content, SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(text, nullptr);
+            const TexturePtr texture =
+                adoptTexture(SDL_CreateTextureFromSurface(renderer, text.get()));
+            const SDL_Point corner = applicationViewport.ToScreen(placed.corner);
+            const SDL_Rect onScreen{corner.x, corner.y, text->w, text->h};
+            SDL_RenderCopy(renderer, texture.get(), nullptr, &onScreen);
         }
-        EXPECT_EQ(wrong, 0) << "pixels other than white text over the stars; the first: " << first;
-        EXPECT_GE(starsOnInk, 10) << "star pixels on the labels' ink";
+        const SurfacePtr expected = target.snapshot();
+        EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
     }
-    int inked = 0;
-    for (const SDL_Rect& box : menuLogo->texture.Ink()) {
-        inked += box.w * box.h;
-    }
-    const SDL_Rect& whole = menuLogo->texture.Area();
-    EXPECT_LT(inked, whole.w * whole.h) << "the title has transparent pixels to leave out";
 }
 
 }  // namespace

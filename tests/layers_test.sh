@@ -5,7 +5,8 @@
 #   shell         app  menu  session  typing  hud  x11_errors
 #   game objects  game  player
 #   effects       particles  background  text
-#   basics        common  state  random  fatal  viewport  coverage  sprites  atlas
+#   drawing       canvas  viewport  atlas  textures
+#   basics        common  state  random  fatal
 #
 # Modules of one layer may include each other, but the include graph as a whole has no cycle.
 # Fails naming the modules of any cycle, any include that climbs a layer, and any module that
@@ -20,7 +21,8 @@ declare -A layer=(
   [app]=4 [menu]=4 [session]=4 [typing]=4 [hud]=4 [x11_errors]=4
   [game]=3 [player]=3
   [particles]=2 [background]=2 [text]=2
-  [common]=1 [state]=1 [random]=1 [fatal]=1 [viewport]=1 [coverage]=1 [sprites]=1 [atlas]=1
+  [canvas]=1 [viewport]=1 [atlas]=1 [textures]=1
+  [common]=0 [state]=0 [random]=0 [fatal]=0
 )
 
 failures=0

@@ -14,12 +14,8 @@
 namespace meteorkeys::testing {
 namespace {
 
-// A burst's canvas texture has one owner: a burst moves with it, and cannot be copied into a
-// second burst that would hold the same texture or silently none.
-static_assert(!std::is_copy_constructible_v<BurstCanvas> &&
-              !std::is_copy_assignable_v<BurstCanvas>);
+// A burst moves with its picture's texture, and the wave's list moves bursts as it grows.
 static_assert(std::is_nothrow_move_constructible_v<ExplosionParticleEffect>);
-static_assert(!std::is_copy_constructible_v<ExplosionParticleEffect>);
 
 using ParticleTest = GameTest;
 using JetBeamTest = GameTest;
@@ -374,9 +370,9 @@ TEST_F(JetBeamTest, YellowSquaresLieOverOrangeOnes) {
               beamYellow);
 }
 
-// Frame after frame the exhaust shows exactly its squares, yellow over orange, though only the
-// squares that show anything are filled: its sixty squares pile up on a few hundred pixels.
-TEST_F(JetBeamTest, EveryFrameShowsEverySquareButFillsOnlyThoseThatShow) {
+// Frame after frame the exhaust shows exactly its squares, yellow over orange, and reaches the
+// screen in one copy of its picture, not as sixty fills.
+TEST_F(JetBeamTest, EveryFrameShowsEverySquareInOneCopy) {
     JetBeamParticleEffect beam = NewJetBeamParticleEffect(952.0f, 936.0f);
     const SDL_Rect area{940, 925, 40, 70};
     const float deltas[] = {16.0f, 0.0f, 3.0f, 17.0f, 16.0f, 49.0f, 1.0f, 33.0f, 16.0f, 7.0f};
@@ -392,7 +388,7 @@ TEST_F(JetBeamTest, EveryFrameShowsEverySquareButFillsOnlyThoseThatShow) {
             screenShows(screen(), area,
                         paintSquares(area, {&beam.orangeParticles, &beam.yellowParticles}, false)));
     }
-    EXPECT_LT(fills, 60u * 60u / 2u) << "fewer than half the squares filled";
+    EXPECT_EQ(fills, 0U) << "squares filled one by one";
 }
 
 // ---- Explosion ----

@@ -270,7 +270,6 @@ TEST_P(ScreenSizeTest, EveryLabelFrameHasFourWholeSides) {
                 c.targeted ? asteroid->Untarget() : asteroid->Target();
             }
             if (way == Way::Fills) {
-                asteroid->painted.reset();
                 ASSERT_TRUE(renderText(
                     asteroidFont, asteroid->word,
                     asteroid->targeted ? asteroidTargetedWordColor : asteroidRegularWordColor,
@@ -319,21 +318,14 @@ TEST_P(ScreenSizeTest, TypedWordBoxHasFourWholeSides) {
     // is the background's.
     EXPECT_TRUE(wholeFrame(pixels, frame, view().Length(currentWordBorder), wordBoxFrame,
                            view().Length(1), labelBackground, "typed-word box frame"));
-    // The frame is asked for as its sides: together they are what is drawn, and no pixel is
-    // filled twice, neither by two sides nor by a side and the background.
-    const std::vector<SDL_Rect> sides = log.fills(wordBoxFrame);
-    ASSERT_FALSE(sides.empty());
-    SDL_Rect asked = sides[0];
-    int askedPixels = 0;
-    for (const SDL_Rect& side : sides) {
-        SDL_UnionRect(&asked, &side, &asked);
-        askedPixels += side.w * side.h;
-    }
-    EXPECT_EQ(describe(asked), describe(frame)) << "what was asked for is drawn";
+    // The frame is filled whole and the background over it: what was asked for is drawn.
+    const std::vector<SDL_Rect> frames = log.fills(wordBoxFrame);
     const std::vector<SDL_Rect> backgrounds = log.fills(labelBackground);
+    ASSERT_EQ(frames.size(), 1U);
     ASSERT_EQ(backgrounds.size(), 1U);
-    EXPECT_EQ(askedPixels, frame.w * frame.h - backgrounds[0].w * backgrounds[0].h)
-        << "the sides fill the frame's ring once";
+    EXPECT_EQ(describe(frames[0]), describe(frame)) << "what was asked for is drawn";
+    EXPECT_EQ(describe(view().Around(backgrounds[0], currentWordBorder)), describe(frame))
+        << "the background lies one border inside the frame";
     // The box keeps its place in the layout: (779, 1021, 362, 49) at 1920 x 1080.
     const SDL_Rect area = view().Area();
     EXPECT_LE(std::abs(frame.x - area.x - 779 * scale()), 1.5);
@@ -376,8 +368,8 @@ TEST_P(ScreenSizeTest, LabelsAreRasterisedAtTheScreensResolution) {
     hudScore->Draw(sized().renderer(), 100, 100);
     const TexturePtr reference =
         adoptTexture(SDL_CreateTextureFromSurface(sized().renderer(), expected.get()));
-    const SDL_Point besideIt{corner.x, corner.y + expected->h + 10};
-    copyUnscaled(sized().renderer(), reference.get(), besideIt);
+    const SDL_Rect besideIt{corner.x, corner.y + expected->h + 10, expected->w, expected->h};
+    SDL_RenderCopy(sized().renderer(), reference.get(), nullptr, &besideIt);
     const PixelReader pixels(sized());
     int differing = 0;
     int inked = 0;
@@ -501,7 +493,7 @@ TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
     ASSERT_NE(image, nullptr);
 
     sized().clear(white);
-    view().CopyImage(sized().renderer(), image.get(), SDL_Rect{500, 500, 64, 64});
+    Canvas(sized().renderer()).Image(image, SDL_Rect{500, 500, 64, 64});
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(image.get(), &mode);
     EXPECT_EQ(mode, SDL_ScaleModeLinear) << "scaled, the picture is filtered";
@@ -517,22 +509,6 @@ TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
         }
     }
     EXPECT_EQ(darker, 0) << "pixels of a dark fringe around a white picture on white";
-
-    // Through a sprite batch, as the game draws its ship and rocks, the picture is the same.
-    const auto drawnOnBlack = [&](const auto& draw) {
-        sized().clear();
-        draw();
-        return sized().snapshot();
-    };
-    const SurfacePtr copied = drawnOnBlack([&] {
-        view().CopyImage(sized().renderer(), image.get(), SDL_Rect{500, 500, 64, 64});
-    });
-    const SurfacePtr batched = drawnOnBlack([&] {
-        SpriteBatch batch;
-        view().QueueImage(batch, image, SDL_Rect{500, 500, 64, 64});
-        batch.Flush(sized().renderer());
-    });
-    EXPECT_EQ(differingPixels(copied.get(), batched.get()), 0);
 }
 
 using FullHdScreenTest = GameTest;
@@ -735,7 +711,7 @@ TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRende
     applicationRenderer = large.renderer();
     fitToScreen();
     const auto asteroid = makeAsteroid("department", 600.0f, 500.0f);
-    ASSERT_TRUE(asteroid->painted.has_value());
+    ASSERT_TRUE(asteroid->wordTexture.IsFramed());
     const int paintedWidth = asteroid->wordTexture.Area().w;
     const int paintedHeight = asteroid->wordTexture.Area().h;
     const int paintedInset = 2 * applicationViewport.Length(1);

@@ -3,8 +3,8 @@
 # The desktops that the end-to-end scripts run the real game on, each inside the X server of
 # xvfb-run, whose screenshots show what a player would see. Sourced (through play_lib.sh), not
 # run; it is not a test of its own.
-#   x11      the bare X server: nothing manages windows, so a desktop full-screen window keeps
-#            the layout's 1920 x 1080 whatever the screen's size
+#   x11      the bare X server: nothing manages windows, so a window keeps the size and place
+#            it was made at, as under xinit or startx with the game alone
 #   openbox  the X server with openbox managing windows, as on an X11 desktop: a desktop
 #            full-screen window takes the screen's size
 #   wayland  weston, its output a window covering the X screen, with the game as its native

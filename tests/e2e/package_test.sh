@@ -25,6 +25,8 @@ done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
+# As `make package` runs it: the modes of the archive's own members come from the umask.
+umask 022
 timeout 600 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" \
   >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; fail "cpack could not build the package"; }
 debs=("$scratch"/out/meteorkeys_*.deb)

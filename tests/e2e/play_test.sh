@@ -18,68 +18,7 @@ startGameFromMenu
 # The first asteroid comes 2 seconds into the game.
 sleep 2.5
 
-expected=()
-typed=""
-
-# Picking a target: try every first letter of the list until one writes a line.
-deadline=$((SECONDS + 15))
-while [ -z "$typed" ] && [ "$SECONDS" -lt "$deadline" ]; do
-  for letter in $(nextLetters ""); do
-    count=$(lineCount)
-    press "$letter"
-    line=$(newLineAfter "$count" 300)
-    if [ -n "$line" ]; then
-      if [ "$line" != "current word: $letter" ]; then
-        fail "first letter $letter logged \"$line\""
-      fi
-      typed=$letter
-      expected+=("current word: $typed")
-      break
-    fi
-  done
-done
-if [ -z "$typed" ]; then
-  fail "no first letter picked a target within 15 seconds: $(head -c 300 "$log")"
-  exit 1
-fi
-echo "target picked with \"$typed\" after ${SECONDS}s"
-
-# Extending the word letter by letter until nothing extends it any more.
-completed=""
-while [ -z "$completed" ]; do
-  extended=""
-  for letter in $(nextLetters "$typed"); do
-    count=$(lineCount)
-    press "$letter"
-    line=$(newLineAfter "$count" 300)
-    if [ "$line" = "current word: $typed$letter" ]; then
-      typed=$typed$letter
-      expected+=("$line")
-      extended=yes
-      break
-    elif [ -n "$line" ]; then
-      # Only a completed word lets a letter start a new target.
-      if isWord "$typed" && [ "$line" = "current word: $letter" ]; then
-        completed=$typed
-        typed=$letter
-        expected+=("$line")
-        break
-      fi
-      fail "after \"$typed\", letter $letter logged \"$line\""
-      exit 1
-    fi
-  done
-  if [ -z "$completed" ] && [ -z "$extended" ]; then
-    if isWord "$typed"; then
-      completed=$typed
-      typed=""
-    else
-      fail "no letter extended \"$typed\", which is not a word"
-      exit 1
-    fi
-  fi
-done
-echo "completed \"$completed\" after ${SECONDS}s"
+typeTargetWord
 
 # One line per accepted letter, the prefix growing to the whole word; nothing for wrong letters
 # and nothing for the clearing after the word. Read while the game still runs.

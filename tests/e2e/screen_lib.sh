@@ -8,8 +8,9 @@
 # Expects: $binary, $root, and a scratch directory in $scratch; METEORKEYS_WORDS,
 # METEORKEYS_READ_SCREEN and METEORKEYS_OUTPUT_PROBE naming the tools built with the tests.
 # Leaves in $scratch: menu1.png ... and game1.png ..., each with what the reader saw beside it
-# (menu1.txt ...), the lists `menuShots` and `gameShots` of their names, and in `outputSize` the
-# renderer's last output size in pixels, "W H".
+# (menu1.txt ...), the lists `menuShots` and `gameShots` of their names, in `outputSize` the
+# renderer's last output size in pixels, "W H", and on the X server's own desktops in
+# `windowPlace` where the game's window lay once it covered the screen, "X Y W H".
 
 # shellcheck source-path=SCRIPTDIR source=play_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
@@ -19,6 +20,7 @@ menuShots=()
 gameShots=()
 quitStatus=""
 outputSize=""
+windowPlace=""
 keyPresser=""
 
 # The key presses that target an asteroid run beside the screenshots; a failure that ends the
@@ -35,6 +37,14 @@ stopKeyPresser() {
 noteOutputSize() {
   outputSize=$(awk '$1 == "output" { size = $2 " " $3 } END { print size }' \
     "$scratch/output.sizes" 2>/dev/null || true)
+}
+
+# Where X window $1 lies on the screen and its size, "X Y W H", as the X server has them: a
+# window manager's frame around it included.
+windowGeometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF } /Width:/ { w = $2 } /Height:/ { h = $2 }
+    END { print x, y, w, h }'
 }
 
 # The whole screen into $scratch/$1.png. A large screen takes seconds on a loaded machine.
@@ -91,7 +101,7 @@ targetAnAsteroid() {
 # look at.
 targetLetter=""
 captureScreens() {
-  local menuCount=$1 gameSeconds=$2 deadline i started shot elapsed drawn
+  local menuCount=$1 gameSeconds=$2 deadline i started shot elapsed drawn x y w h
   readWords
   startDesktop "$3" "$4"
   if [ -z "${METEORKEYS_OUTPUT_PROBE:-}" ] || [ ! -f "$METEORKEYS_OUTPUT_PROBE" ]; then
@@ -102,19 +112,36 @@ captureScreens() {
     "METEORKEYS_OUTPUT_SIZE_FILE=$scratch/output.sizes")
   startProgram
 
-  # A desktop full-screen window takes the screen's size from the window manager or the
+  # A desktop full-screen window may take the screen's size from the window manager or the
   # compositor after it is made, and the renderer follows: shoot once it has. A renderer of
-  # fewer pixels than the screen's leaves the picture to be magnified or cut.
+  # fewer pixels than the screen's leaves the picture to be magnified or cut. SDL counts the
+  # window as the screen's size before anything has made it so, and with no window manager
+  # nothing may: on the X server's own desktops the X window itself must cover the screen too.
+  local wholeScreen="0 0 $screenWidth $screenHeight"
   deadline=$((SECONDS + 30))
   while :; do
     noteOutputSize
-    [ "$outputSize" != "$screenWidth $screenHeight" ] || break
+    case "$desktop" in
+      x11 | openbox)
+        # SDL makes its window again when the renderer wants another kind of OpenGL window:
+        # the one startProgram found may be gone.
+        window=$(xdotool search --pid "$program" --name '^Meteorkeys$' 2>/dev/null | head -n 1 ||
+          true)
+        windowPlace=$(windowGeometry "$window")
+        ;;
+      *) windowPlace=$wholeScreen ;;
+    esac
+    if [ "$outputSize" = "$screenWidth $screenHeight" ] && [ "$windowPlace" = "$wholeScreen" ]; then
+      break
+    fi
     if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
       drawn=${outputSize:-no}
-      fail "the renderer draws ${drawn/ / x } pixels on a" \
-        "$screenWidth x $screenHeight screen ($desktop, output scale $desktopScale);" \
-        "$(kill -0 "$program" 2>/dev/null && echo "the game runs" || echo "the game ended");" \
-        "the window startProgram found is $(windowState "$window"): $(head -c 600 "$errors")"
+      read -r x y w h <<<"$windowPlace"
+      fail "on a $screenWidth x $screenHeight screen ($desktop, output scale $desktopScale)" \
+        "the renderer draws ${drawn/ / x } pixels and the game's window is" \
+        "$(windowState "$window"), ${w:-?} x ${h:-?} at (${x:-?}, ${y:-?});" \
+        "$(kill -0 "$program" 2>/dev/null && echo "the game runs" || echo "the game ended"):" \
+        "$(head -c 600 "$errors")"
       return 1
     fi
     sleep 0.1

@@ -2,7 +2,8 @@
 # Plays the real game on screens and desktops where its 1920 x 1080 layout is drawn at another
 # size, each under its own Xvfb, and reads the screenshots:
 # - the renderer draws as many pixels as the screen has, once the window manager has resized
-#   the window (X11) or the compositor has told the game its output scale (Wayland);
+#   the window (X11) or the compositor has told the game its output scale (Wayland), and on X11
+#   the window covers the whole screen from its top-left corner, also with no window manager;
 # - in the menu, at least 95 of the 110 small stars lit in every screenshot, each the size a
 #   1 x 1 star takes at that scale (one pixel when the layout is shrunk, a 2 x 2 block at twice
 #   the size), where a picture drawn thinner than a pixel, or magnified by the compositor, loses
@@ -11,13 +12,15 @@
 #   typed-word box with four whole sides;
 # - the HUD's "Score: 0" exactly as SDL_ttf renders it at the screen's point size, round(32 x
 #   scale), and at twice the size not the 1920 x 1080 text magnified into 2 x 2 blocks;
-# - where a desktop of half the points draws the layout's own 1920 x 1080 pixels, the menu's
-#   labels, the HUD and the typed-word box the same as on a plain X11 1920 x 1080 screen;
+# - where a run is held against openbox on the same screen, the menu's labels, the HUD and the
+#   typed-word box the same as there;
 # - Escape back to the menu and out, with status 0.
 # Desktop $3: x11 (the default), openbox managing the full-screen window on 1366 x 768 and
-# 3840 x 2160 screens; or wayland, the game a native Wayland client of weston at output scale 2
-# on 3840 x 2160 (a HiDPI laptop at 200 %) and on 1920 x 1080 (a desktop of 960 x 540 points),
-# the latter held against openbox on 1920 x 1080.
+# 3840 x 2160 screens, then the bare X server on each, with nothing to manage the window (xinit
+# or startx with the game alone, as kiosks and arcade cabinets run it), held against openbox on
+# that screen; or wayland, the game a native Wayland client of weston at output scale 2 on
+# 3840 x 2160 (a HiDPI laptop at 200 %) and on 1920 x 1080 (a desktop of 960 x 540 points), the
+# latter held against openbox on 1920 x 1080.
 # Usage: screen_sizes_test.sh <meteorkeys-binary> <repository-root> [x11|wayland]
 # Needs METEORKEYS_WORDS, METEORKEYS_READ_SCREEN and METEORKEYS_OUTPUT_PROBE (the test runner
 # sets them).
@@ -33,6 +36,8 @@ case "${METEORKEYS_SCREEN_SIZES_INNER:+inner}${3:-x11}" in
     runs=(
       "openbox 1 1366x768 180 judged"
       "openbox 1 3840x2160 300 judged"
+      "x11 1 1366x768 180 compared"
+      "x11 1 3840x2160 300 compared"
     )
     ;;
   wayland)
@@ -185,8 +190,8 @@ if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
         if [ -z "${percent:-}" ] || [ "$inked" -eq 0 ]; then
           fail "$shot.png: no $part where the reference has it"
         elif awk -v p="$percent" -v most="$mostDiffering" 'BEGIN { exit !(p > most) }'; then
-          fail "$shot.png: the $part differs from the X11 1920 x 1080 picture in $differing of" \
-            "its $inked inked pixels ($percent %)"
+          fail "$shot.png: the $part differs from the picture under openbox on this screen in" \
+            "$differing of its $inked inked pixels ($percent %)"
         fi
         worst=$(awk -v p="${percent:-0}" -v w="$worst" 'BEGIN { print (p > w ? p : w) }')
       done
@@ -195,7 +200,7 @@ if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
       compare "$shot" menu1 title items
     done
     compare game0 game0 hud box
-    sameness="; menu labels, HUD and box as on X11 (at most $worst % of their ink differing)"
+    sameness="; menu labels, HUD and box as under openbox (at most $worst % of their ink differing)"
   fi
 
   if [ "$quitStatus" != 0 ]; then
@@ -204,7 +209,12 @@ if [ -n "${METEORKEYS_SCREEN_SIZES_INNER:-}" ]; then
   if [ "$failures" -ne 0 ]; then
     exit 1
   fi
-  echo "$size ($desktopName, scale $outputScale): renderer ${outputSize/ / x }; stars" \
+  placed=""
+  if [ "$desktopName" != wayland ]; then
+    read -r x y w h <<<"$windowPlace"
+    placed="window $w x $h at ($x, $y), "
+  fi
+  echo "$size ($desktopName, scale $outputScale): ${placed}renderer ${outputSize/ / x }; stars" \
     "$(printf '%s\n' "${judged[@]}" | sort -n | sed -n '1p;$p' | paste -sd-)" \
     "in ${#judged[@]} menu screenshots; $labels label frames (targeted: $targets)" \
     "and the typed-word box whole in ${#gameShots[@]} game screenshots; \"Score: 0\" at" \

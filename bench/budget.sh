@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The frame budget on the weakest machine the game is made for: a 3840 x 2160 screen drawn by
+# Mesa's llvmpipe on two cores. Runs the budget scenes of one or more bench programs in turns,
+# each run on the same two CPUs with its X server (and openbox, so that any revision's window
+# covers the screen), llvmpipe with two rasteriser threads, and prints for each scene and program
+# the median extra time over the bare frame with the lowest and highest run, and the budget.
+#   budget.sh CPUS ROUNDS NAME=BENCH [NAME=BENCH ...]
+# e.g. budget.sh 0,1 3 main=build-main/bench/bench this=build/bench/bench (make bench-budget).
+set -euo pipefail
+
+cpus=$1
+rounds=$2
+shift 2
+scenes=("frame: menu" "frame: level 1" "frame: level 20, no explosions"
+        "frame: level 20, 3 live + 20 inert explosions"
+        "frame: level 20, 3 moving + 20 inert explosions")
+budgets=(250 600 2000 2400 "")
+filter='^frame: (menu|level 1|level 20, no explosions|level 20, 3 (live|moving) \+ 20 inert explosions)/'
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for round in $(seq 1 "$rounds"); do
+  for program in "$@"; do
+    name=${program%%=*}
+    binary=$(realpath "${program#*=}")
+    echo "round $round of $rounds: $name (load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
+    taskset -c "$cpus" xvfb-run -a -s "-screen 0 3840x2160x24" bash -c '
+      openbox >/dev/null 2>&1 &
+      sleep 1
+      LP_NUM_THREADS=2 BENCH_CPU=-1 "$1" --startup_runs=0 "--benchmark_filter=$2"
+      kill %1' budget "$binary" "$filter" >"$out/$name.$round" 2>/dev/null
+  done
+done
+
+# The extra time is the column headed "extra us" of the table whose rows name the scenes.
+extra() {  # file scene
+  awk -F'|' -v scene="$2" '
+    /^\| scene/ { column = 0; for (i = 2; i < NF; i++) if ($i ~ /extra us/) column = i }
+    column && $2 ~ /frame/ {
+      name = $2; sub(/^ +/, "", name); sub(/ +$/, "", name); sub(/ \(vs .*/, "", name)
+      if (name == scene) { value = $column; gsub(/ /, "", value); print value; exit }
+    }' "$1"
+}
+
+printf '\nExtra time over the bare frame at 3840 x 2160 on CPUs %s, us: median of %s runs [lowest, highest]\n\n' \
+  "$cpus" "$rounds"
+header="| scene | budget |"
+rule="|---|---|"
+for program in "$@"; do
+  header+=" ${program%%=*} |"
+  rule+="---|"
+done
+echo "$header"
+echo "$rule"
+for i in "${!scenes[@]}"; do
+  row="| ${scenes[$i]#frame: } | ${budgets[$i]:--} |"
+  for program in "$@"; do
+    name=${program%%=*}
+    values=$(for round in $(seq 1 "$rounds"); do extra "$out/$name.$round" "${scenes[$i]}"; done |
+      sort -g)
+    row+=" $(echo "$values" | awk 'NF { v[n++] = $1 } END {
+      if (!n) { print "-"; exit }
+      m = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
+      printf "%.0f [%.0f, %.0f]", m, v[0], v[n - 1] }') |"
+  done
+  echo "$row"
+done

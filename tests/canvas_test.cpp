@@ -1,0 +1,126 @@
+// What the drawing layer keeps of a text: the boxes of its pixels that carry ink, each once.
+// (How every request reaches the screen is held against plain SDL calls in tests/gl, on the
+// accelerated renderer, and in render_equivalence_test.cpp on the software one.)
+
+#include "canvas.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "session.h"
+#include "support.h"
+
+namespace meteorkeys::testing {
+namespace {
+
+// A surface of 32-bit pixels with alpha, fully transparent but where `ink` says.
+SurfacePtr surfaceWith(int width, int height, const std::function<bool(int, int)>& ink) {
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch);
+        for (int x = 0; x < width; ++x) {
+            row[x] = ink(x, y) ? 0x80FFFFFFU : 0x00FFFFFFU;
+        }
+    }
+    return surface;
+}
+
+struct InkCase {
+    const char* name;
+    std::function<SurfacePtr()> make;
+    std::size_t mostBoxes;   // what the cut may take at the most
+    double mostBlankPerInk;  // blank pixels in the boxes per inked pixel, at the most
+};
+
+// Every pixel with ink lies in exactly one box, no box reaches outside the surface, and the
+// boxes hold few pixels that carry none.
+TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
+    const InkCase cases[] = {
+        {"nothing inked", [] { return surfaceWith(40, 30, [](int, int) { return false; }); }, 0,
+         0.0},
+        {"a pixel in each corner, a height that is no whole number of bands",
+         [] {
+             return surfaceWith(
+                 400, 37, [](int x, int y) { return (x == 0 || x == 399) && (y == 0 || y == 36); });
+         },
+         4, 0.0},
+        {"two strokes far apart on the same rows",
+         [] {
+             return surfaceWith(300, 20, [](int x, int y) {
+                 return y >= 3 && y < 17 && (x < 6 || (x >= 290 && x < 296));
+             });
+         },
+         4, 0.0},
+        {"a dotted line: gaps a pixel wide are cheaper copied than cut",
+         [] { return surfaceWith(60, 8, [](int x, int) { return x % 2 == 0; }); }, 1, 1.0},
+        {"a ring: the hole in the middle left out",
+         [] {
+             return surfaceWith(256, 256, [](int x, int y) {
+                 const int d = (x - 128) * (x - 128) + (y - 128) * (y - 128);
+                 return d < 120 * 120 && d >= 80 * 80;
+             });
+         },
+         48, 0.6},
+        {"the menu's title at twice its size",
+         [] {
+             TTF_Font* font = TTF_OpenFont(fontPath, 256);
+             const SurfacePtr text(
+                 TTF_RenderUTF8_Blended(font, "Meteorkeys", {255, 255, 255, 255}));
+             TTF_CloseFont(font);
+             // sdl2-compat before 2.32.64 frees the pixels SDL_ttf allocates for a surface only
+             // once the surface has been through SDL; a copy SDL makes is freed either way.
+             return SurfacePtr(
+                 text ? SDL_ConvertSurfaceFormat(text.get(), SDL_PIXELFORMAT_ARGB8888, 0)
+                      : nullptr);
+         },
+         160, 0.35},
+    };
+    for (const InkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfacePtr surface = c.make();
+        ASSERT_NE(surface, nullptr);
+        const std::vector<SDL_Rect> boxes = inkedBoxes(surface.get());
+        std::vector<int> covered(static_cast<std::size_t>(surface->w) * surface->h, 0);
+        for (const SDL_Rect& box : boxes) {
+            ASSERT_TRUE(box.x >= 0 && box.y >= 0 && box.w > 0 && box.h > 0 &&
+                        box.x + box.w <= surface->w && box.y + box.h <= surface->h)
+                << describe(box);
+            for (int y = box.y; y < box.y + box.h; ++y) {
+                for (int x = box.x; x < box.x + box.w; ++x) {
+                    covered[static_cast<std::size_t>(y) * surface->w + x] += 1;
+                }
+            }
+        }
+        int inked = 0;
+        int blank = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                const int times = covered[static_cast<std::size_t>(y) * surface->w + x];
+                ASSERT_LE(times, 1) << "(" << x << ", " << y << ") is in two boxes";
+                if ((row[x] >> 24U) != 0) {
+                    ASSERT_EQ(times, 1) << "inked (" << x << ", " << y << ") is in no box";
+                    ++inked;
+                } else {
+                    blank += times;
+                }
+            }
+        }
+        EXPECT_LE(boxes.size(), c.mostBoxes);
+        EXPECT_LE(blank, c.mostBlankPerInk * inked) << boxes.size() << " boxes";
+    }
+}
+
+TEST(InkedBoxesTest, PixelsWithoutAlphaAreOneBoxOfTheWhole) {
+    const SurfacePtr opaque(SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 24, SDL_PIXELFORMAT_RGB24));
+    const std::vector<SDL_Rect> boxes = inkedBoxes(opaque.get());
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(describe(boxes[0]), describe(SDL_Rect{0, 0, 30, 20}));
+}
+
+}  // namespace
+}  // namespace meteorkeys::testing
