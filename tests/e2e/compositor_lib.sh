@@ -85,7 +85,7 @@ startCompositor() {
   mkdir "$compositorHome/home" "$compositorHome/config"
   gameRuntime=$compositorHome/game-runtime
   mkdir -m 700 "$gameRuntime"
-  startSessionBus "$compositorHome"
+  startSessionBus
   local bus=$DBUS_SESSION_BUS_ADDRESS
   local common=(HOME="$compositorHome/home" XDG_CONFIG_HOME="$compositorHome/config"
     XDG_DATA_HOME="$compositorHome/home/data" XDG_CACHE_HOME="$compositorHome/home/cache"
@@ -310,29 +310,33 @@ endLeftovers() {
   failures=$((failures + 1))
 }
 
-# A session bus of the test's own in DBUS_SESSION_BUS_ADDRESS, its files in directory $1 and its
-# socket in the abstract namespace, which leaves nothing behind: KWin
-# and mutter need one, and the game, like any program in a session, talks to it. Without one,
-# libdbus starts a bus for the X display as SDL connects, and that bus outlives the test.
+# A session bus of the test's own in DBUS_SESSION_BUS_ADDRESS: KWin and mutter need one, and the
+# game, like any program in a session, talks to it. Without one, libdbus starts a bus for the X
+# display as SDL connects, and that bus outlives the test. Its socket is in a directory of its
+# own, which stopSessionBus removes: dbus-daemon leaves a socket it made behind when it is ended.
+sessionBusDir=""
 startSessionBus() {
-  dbus-daemon --session --nofork --nopidfile --address=unix:tmpdir=/tmp --print-address=1 \
-    >"$1/bus.address" 2>"$1/bus.log" &
+  sessionBusDir=$(mktemp -d /tmp/meteorkeys-bus.XXXXXX)
+  dbus-daemon --session --nofork --nopidfile --address="unix:dir=$sessionBusDir" \
+    --print-address=1 >"$sessionBusDir/address" 2>"$sessionBusDir/log" &
   sessionBus=$!
   local deadline=$((SECONDS + 30))
-  until [ -s "$1/bus.address" ]; do
+  until [ -s "$sessionBusDir/address" ]; do
     if ! kill -0 "$sessionBus" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-      echo "FAIL: the session bus did not start: $(cat "$1/bus.log")" >&2
+      echo "FAIL: the session bus did not start: $(cat "$sessionBusDir/log")" >&2
       exit 1
     fi
     sleep 0.1
   done
   export DBUS_SESSION_BUS_ADDRESS
-  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$1/bus.address")
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$sessionBusDir/address")
 }
 
 stopSessionBus() {
   endProcess "$sessionBus"
   sessionBus=""
+  [ -z "$sessionBusDir" ] || rm -rf "$sessionBusDir"
+  sessionBusDir=""
 }
 
 # Ends child process $1 (if any) and waits for it: killed when it takes longer than 30 s.

@@ -57,7 +57,7 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
     # The game under openbox on a bare X server, as on an X11 desktop, with a session bus of
     # its own: a menu and the game's first picture.
     trap 'stopKeyPresser; stopProgram; stopDesktop; stopSessionBus' EXIT
-    startSessionBus "$scratch"
+    startSessionBus
     captureScreens 1 0 openbox 1 || exit 1
     if [ "$outputSize" != "$screenWidth $screenHeight" ] || [ "$quitStatus" != 0 ]; then
       fail "the reference run drew ${outputSize:-nothing} and quit with status $quitStatus:" \
