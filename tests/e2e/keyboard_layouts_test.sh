@@ -122,14 +122,14 @@ for entry in "${layouts[@]}"; do
     sdl=$(awk '$1 == "sdl" { print $2; exit }' "$scratch/$name/keys")
     # The game asks SDL 2 for Wayland first; SDL 3 (sdl2-compat, 2.32.50 and later) takes X11
     # on KWin 6.3 by itself.
-    expected=wayland
+    wantedDriver=wayland
     if [ "$client" = x11 ]; then
-      expected=x11
+      wantedDriver=x11
     elif awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] > 32 || (p[2] == 32 && p[3] >= 50)) }'; then
-      expected=$driver
+      wantedDriver=$driver
     fi
-    [ "$driver" = "$expected" ] ||
-      fail "$layout, $client client: SDL $sdl took the $driver video driver, not $expected"
+    [ "$driver" = "$wantedDriver" ] ||
+      fail "$layout, $client client: SDL $sdl took the $driver video driver, not $wantedDriver"
     drivers[$client]=$driver
   done
   [ "$failures" -eq 0 ] || continue
