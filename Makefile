@@ -106,8 +106,8 @@ bench-budget: test-packages
 # scales laptops use, each with the game as it starts by itself and as an X11 client through
 # Xwayland: a line of figures per run (video driver, renderer size, share of the text that
 # differs from the game under openbox, the letter and Escape that reached it). `make test` runs
-# them on 1920 x 1080 at scale 1 and one fractional scale; these take about 20 minutes. mutter
-# runs at 1 and 2 only: its nested window shows a fractional output's points.
+# scale 1 on 1280 x 720 and one fractional scale on 1920 x 1080; these take 7 to 10 minutes.
+# mutter runs at 1 and 2 only: its nested window shows a fractional output's points.
 DESKTOP_SIZE ?= 3840x2160
 DESKTOP_SCALES ?= 1 1.25 1.5 2
 # default, x11 and wayland (as SDL_VIDEODRIVER asks): on SDL 3 the game's default is SDL's choice.
