@@ -14,7 +14,7 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURED = $(BUILD_DIR)/meteorkeys.configured
 
 .PHONY: all game run test test-on-debian bench bench-budget mutants coverage assets package screenshots clean \
-	packages test-packages
+	packages test-packages desktops
 
 all: game
 
@@ -44,7 +44,9 @@ test: test-packages
 	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON -DMETEORKEYS_BENCH=ON -DMETEORKEYS_WERROR=ON
 	touch $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	# Under a session bus of the run's own, which ends with it: SDL talks to the session bus, and
+	# without one libdbus starts a bus for each X server the game meets, which outlives the tests.
+	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DMETEORKEYS_SANITIZE=ON \
 	  -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=OFF -DMETEORKEYS_BENCH=OFF -DMETEORKEYS_WERROR=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target meteorkeys_tests
@@ -100,6 +102,35 @@ bench-budget: test-packages
 	  bench/budget.sh $(BENCH_CPUS) $(BENCH_ROUNDS) "this=$(BUILD_DIR)/bench/bench"; \
 	fi
 
+# The game on the Wayland desktops players run (tests/e2e/desktops.sh) on a large output at the
+# scales laptops use, each with the game as it starts by itself and as an X11 client through
+# Xwayland: a line of figures per run (video driver, renderer size, share of the text that
+# differs from the game under openbox, the letter and Escape that reached it). `make test` runs
+# scale 1 on 1280 x 720 and one fractional scale on 1920 x 1080; these take 7 to 10 minutes.
+# mutter runs at 1 and 2 only: its nested window shows a fractional output's points.
+DESKTOP_SIZE ?= 3840x2160
+DESKTOP_SCALES ?= 1 1.25 1.5 2
+# default, x11 and wayland (as SDL_VIDEODRIVER asks): on SDL 3 the game's default is SDL's choice.
+DESKTOP_CLIENTS ?= default x11
+desktops: test-packages
+	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON
+	touch $(CONFIGURED)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	failed=""; for compositor in sway kwin mutter; do \
+	  runs=""; \
+	  for scale in $(DESKTOP_SCALES); do \
+	    case "$$compositor $$scale" in mutter\ 1.25 | mutter\ 1.5) continue ;; esac; \
+	    for client in $(DESKTOP_CLIENTS); do runs="$$runs $$scale/$$client/$(DESKTOP_SIZE)"; done; \
+	  done; \
+	  METEORKEYS_WORDS=$(CURDIR)/$(BUILD_DIR)/meteorkeys_words \
+	  METEORKEYS_READ_SCREEN=$(CURDIR)/$(BUILD_DIR)/tests/meteorkeys_read_screen \
+	  METEORKEYS_OUTPUT_PROBE=$(CURDIR)/$(BUILD_DIR)/tests/libmeteorkeys_output_probe.so \
+	  METEORKEYS_KEY_PROBE=$(CURDIR)/$(BUILD_DIR)/tests/libmeteorkeys_key_probe.so \
+	    bash tests/e2e/desktops.sh $(BUILD_DIR)/meteorkeys . $$compositor $$runs || \
+	    failed="$$failed $$compositor"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "FAIL: the desktop runs on$$failed"; exit 1; fi
+
 assets: $(CONFIGURED)
 	cmake --build $(BUILD_DIR) --target make_assets
 	$(BUILD_DIR)/make_assets .
@@ -132,7 +163,7 @@ coverage:
 
 screenshots: test-packages game
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target meteorkeys_words
-	METEORKEYS_WORDS=$(BUILD_DIR)/meteorkeys_words \
+	METEORKEYS_WORDS=$(CURDIR)/$(BUILD_DIR)/meteorkeys_words \
 	  bash tests/e2e/make_screenshots.sh $(BUILD_DIR)/meteorkeys . docs
 
 clean:

@@ -11,10 +11,13 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-tt
 # Wayland side of SDL comes with libsdl2, its EGL with libegl1), xdotool for key presses,
 # x11-utils to watch windows, ImageMagick for screenshots and XFixes for the pointer's image; the
 # package test builds the .deb, has lintian check it, and checks that its font links to the font
-# package's file.
+# package's file. The desktops players run (tests/e2e/compositor_lib.sh): sway, KWin and mutter
+# with Xwayland, a session bus of their own (dbus: dbus-daemon, dbus-send), xhost to let root
+# into sway's Xwayland and pgrep (procps) to find the Xwayland of the others.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
                weston imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils libxfixes-dev
-               desktop-file-utils appstream dpkg-dev file lintian fonts-dejavu-core)
+               desktop-file-utils appstream dpkg-dev file lintian fonts-dejavu-core
+               sway kwin-wayland mutter xwayland dbus x11-xserver-utils procps)
 # The Debian package: dpkg-shlibdeps (dpkg-dev, which uses file) finds its dependencies and
 # lintian checks it.
 package_packages=("${run_packages[@]}" dpkg-dev file lintian)

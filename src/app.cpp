@@ -157,7 +157,29 @@ void Application::Render() {
     SDL_RenderPresent(applicationRenderer);
 }
 
+namespace {
+
+// sdl2-compat, the SDL2 API on SDL 3, reports version 2.32.50 and later; SDL 2 itself stays
+// below.
+bool onSdl3() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return linked.minor > 32 || (linked.minor == 32 && linked.patch >= 50);
+}
+
+}  // namespace
+
 Libraries::Libraries() {
+    // In a Wayland session only a Wayland window is drawn at the output's own pixels: through
+    // XWayland, which SDL 2 prefers, sway and KWin 5 magnify the window at a fractional scale
+    // and the text blurs. X11 comes next, then the console's KMS/DRM, as in SDL's own order; a
+    // hint of default priority gives way to the player's SDL_VIDEODRIVER. SDL 3 keeps its own
+    // choice, Wayland where the compositor offers fifo-v1 and X11 elsewhere: as a Wayland client
+    // of KWin 6.3, SDL 3.2.10 hangs in SDL_CreateWindow (it waits for colour information whose
+    // events it has dropped), and KWin 6 draws an X11 window at the output's pixels.
+    if (!onSdl3()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11,kmsdrm", SDL_HINT_DEFAULT);
+    }
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
              SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
     IMG_Init(IMG_INIT_PNG);
@@ -212,10 +234,13 @@ Display::Display() {
     // buffer lets Mesa's llvmpipe draw rectangles by its linear rasteriser (see canvas.cpp), and
     // spares the memory of a buffer the size of the screen (33 MB at 3840 x 2160).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // Made for OpenGL from the start: the accelerated renderer would make the window again, and
+    // SDL 3.2.10 as a Wayland client of sway 1.10 loses its full-screen state then (the picture
+    // stays a window of the size asked for, with the desktop's title bar).
     const SDL_Point size = fullScreenWindowSize();
-    window_.reset(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   size.x, size.y,
-                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI));
+    window_.reset(SDL_CreateWindow(
+        "Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL));
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());
     }

@@ -71,21 +71,25 @@ framesIn() {
 
 # Presses first letters of the game's words, the most common first, until one writes a line,
 # so that an asteroid is targeted and its label changes colour. Prints the letter that took,
-# nothing when none did or the game has gone.
+# read from the word the game logged, nothing when none did or the game has gone. On a busy
+# machine a large screen takes more than a frame to show a key's effect, and the line for one
+# letter may come while the game is waiting on the next: every line after the first press
+# counts, however late (a count taken again before each press missed one that came between).
 targetAnAsteroid() {
-  local letter count line
+  local letter count line word
+  count=$(lineCount)
   for letter in $(printf '%s\n' "${words[@]}" | cut -c1 | sort | uniq -c | sort -k1,1nr -k2 |
     awk '{ print $2 }'); do
     kill -0 "$program" 2>/dev/null || return 0
-    count=$(lineCount)
     press "$letter"
     # A large screen on a software renderer draws a few frames a second.
     line=$(newLineAfter "$count" 500)
-    if [ -n "$line" ]; then
-      echo "$letter"
-      return 0
-    fi
+    [ -z "$line" ] || break
   done
+  # The line for the last letters may still come.
+  [ -n "$line" ] || line=$(newLineAfter "$count" 10000)
+  word=${line#current word: }
+  [ -z "$word" ] || echo "${word:0:1}"
 }
 
 # Runs the game on desktop $3 at output scale $4 (see startDesktop): $1 menu screenshots, then

@@ -1,0 +1,361 @@
+# The sourcing script sets the inputs below and reads the results.
+# shellcheck shell=bash disable=SC2154,SC2034
+# The Wayland desktops that players run, each started from Debian's packages nested in the X
+# server of xvfb-run: its output is one X window covering the X screen, whose screenshots are the
+# output's own pixels, and it reads the keys xdotool presses in that window as a compositor reads
+# its seat's keyboard, through its own keyboard layout. Each brings its Xwayland for X11 clients.
+# Sourced, not run; it is not a test of its own.
+#   sway    sway on wlroots' X11 backend, composited on the CPU (pixman: the test machines have
+#           no GPU); it will not run as root, so it runs as `nobody`, which Debian always has
+#   kwin    KWin (kwin_wayland) on its X11 backend
+#   mutter  mutter --nested, its dummy monitor the X screen's size
+# Expects a scratch directory in $scratch and DISPLAY naming the X server. Everything the desktop
+# writes (configuration, caches, runtime files, its session bus) goes into a directory of its
+# own, and stopCompositor ends the desktop, its Xwayland and its bus and removes it all.
+#
+# startCompositor NAME SCALE [LAYOUT]
+#   Starts desktop NAME with its one output at SCALE (1, 1.25, 1.5, 2) and the keyboard layout
+#   LAYOUT (an XKB layout list, "us" by default; "us,ru:1" has the second layout active), which
+#   only kwin takes here: nested sway takes the layout group from each X key event. Sets
+#   `compositorName`, `compositorScale`, `screenWidth` and `screenHeight` (the output's pixels),
+#   `compositorWindow` (the output's X window, which holds the focus for key presses),
+#   `compositorX` (the display of its Xwayland), `xwaylandWidth` and `xwaylandHeight` (the size
+#   of Xwayland's screen) and fills `gameEnvironment` for a client that has both the Wayland and
+#   the X11 display, as in a player's Wayland session; clientEnvironment narrows it.
+# clientEnvironment default|x11|wayland
+#   default leaves the choice of driver to the game and SDL; x11 and wayland ask for that window,
+#   as a player would with SDL_VIDEODRIVER.
+# stopCompositor
+#   Ends the desktop and removes its files; a no-op when none runs.
+
+compositorName=""
+compositorScale=1
+compositorProcess=""
+sessionBus=""
+compositorHome=""
+compositorWindow=""
+compositorSocket=""
+compositorX=""
+compositorXAuthority=""
+compositorXwayland=""
+xwaylandWidth=0
+xwaylandHeight=0
+gameRuntime=""
+gameEnvironment=()
+# The user sway runs as, and how to become it (util-linux's setpriv, in every Debian).
+compositorUser=nobody
+asCompositorUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+
+compositorFailed() {
+  echo "FAIL: $compositorName: $1: $(tail -c 800 "$compositorHome/compositor.log" 2>/dev/null)" >&2
+  exit 1
+}
+
+# Waits up to $2 seconds for the command in $3... to succeed while the desktop runs.
+waitForCompositor() {
+  local what=$1 deadline=$((SECONDS + $2))
+  shift 2
+  until "$@"; do
+    kill -0 "$compositorProcess" 2>/dev/null || compositorFailed "it ended at start-up"
+    [ "$SECONDS" -lt "$deadline" ] || compositorFailed "$what"
+    sleep 0.2
+  done
+}
+
+# The XKB layout list of LAYOUT ("us,ru:1" -> "us,ru") and the index of its active layout (1).
+layoutList() { echo "${1%%:*}"; }
+activeLayout() { [ "${1#*:}" != "$1" ] && echo "${1#*:}" || echo 0; }
+
+startCompositor() {
+  compositorName=$1
+  compositorScale=$2
+  local layout=${3:-us} tool
+  for tool in xdotool xwininfo xhost setpriv dbus-daemon dbus-send; do
+    command -v "$tool" >/dev/null ||
+      { echo "FAIL: $tool is not installed (make test-packages installs it)" >&2; exit 1; }
+  done
+  if ! read -r screenWidth screenHeight < <(xdotool getdisplaygeometry 2>/dev/null); then
+    echo "FAIL: the X server on display ${DISPLAY:-(none)} does not answer" >&2
+    exit 1
+  fi
+  # sway reads its files as nobody: the directory is its, in a place every user can reach.
+  compositorHome=$(mktemp -d /tmp/meteorkeys-desktop.XXXXXX)
+  chmod 755 "$compositorHome"
+  mkdir -m 700 "$compositorHome/runtime"
+  mkdir "$compositorHome/home" "$compositorHome/config"
+  gameRuntime=$compositorHome/game-runtime
+  mkdir -m 700 "$gameRuntime"
+  startSessionBus
+  local bus=$DBUS_SESSION_BUS_ADDRESS
+  local common=(HOME="$compositorHome/home" XDG_CONFIG_HOME="$compositorHome/config"
+    XDG_DATA_HOME="$compositorHome/home/data" XDG_CACHE_HOME="$compositorHome/home/cache"
+    XDG_RUNTIME_DIR="$compositorHome/runtime" DBUS_SESSION_BUS_ADDRESS="$bus"
+    DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" PATH="/usr/bin:/bin:/usr/sbin:/sbin" LANG=C.UTF-8
+    NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0)
+  case "$compositorName" in
+    kwin) startKWin "$layout" ;;
+    sway | mutter)
+      [ "$layout" = us ] || { echo "FAIL: only kwin takes a keyboard layout here" >&2; exit 1; }
+      if [ "$compositorName" = sway ]; then startSway; else startMutter; fi
+      ;;
+    *)
+      echo "FAIL: no desktop called \"$compositorName\" (sway, kwin or mutter)" >&2
+      exit 1
+      ;;
+  esac
+  compositorWindow=$(outputWindow)
+  [ -n "$compositorWindow" ] || compositorFailed "its output window did not cover the X screen"
+  xdotool windowfocus --sync "$compositorWindow" >/dev/null 2>&1 || true
+  # The X pointer rests in the bottom-left corner, where the layout has nothing but stars.
+  xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
+  waitForCompositor "its Xwayland did not answer within 60 s" 60 xwaylandAnswers
+  compositorXwayland=$(tr -dc '0-9' 2>/dev/null <"/tmp/.X${compositorX#:}-lock" || true)
+  read -r xwaylandWidth xwaylandHeight < <(DISPLAY=$compositorX XAUTHORITY=$compositorXAuthority \
+    xdotool getdisplaygeometry)
+  gameEnvironment=(-u SDL_VIDEODRIVER "WAYLAND_DISPLAY=$compositorSocket" "DISPLAY=$compositorX"
+    "XAUTHORITY=$compositorXAuthority" "XDG_RUNTIME_DIR=$gameRuntime"
+    "DBUS_SESSION_BUS_ADDRESS=$bus")
+}
+
+clientEnvironment() {
+  if [ "$1" != default ]; then
+    gameEnvironment+=("SDL_VIDEODRIVER=$1")
+  fi
+}
+
+# The X window of the desktop's output, once it is mapped and covers the X screen; nothing
+# before. Not every desktop names it.
+outputWindow() {
+  local deadline=$((SECONDS + 60)) id
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    for id in $(xwininfo -root -children 2>/dev/null |
+      awk -v size="${screenWidth}x$screenHeight+0+0" '$1 ~ /^0x/ && index($0, " " size " ") { print $1 }'); do
+      if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+        echo "$id"
+        return 0
+      fi
+    done
+    kill -0 "$compositorProcess" 2>/dev/null || return 0
+    sleep 0.2
+  done
+}
+
+xwaylandAnswers() {
+  [ -n "$compositorX" ] || return 1
+  DISPLAY=$compositorX XAUTHORITY=$compositorXAuthority xdotool getdisplaygeometry \
+    >/dev/null 2>&1
+}
+
+# sway on wlroots' X11 backend, as nobody. Its X connection takes the X server's cookie, in a
+# copy nobody may read. `xwayland force` starts Xwayland with sway rather than for the first X
+# client; root (the game) may connect to it once nobody, its owner, allows it.
+startSway() {
+  cp "${XAUTHORITY:-/dev/null}" "$compositorHome/xauthority" 2>/dev/null ||
+    : >"$compositorHome/xauthority"
+  cat >"$compositorHome/config/sway" <<CONFIG
+output X11-1 resolution ${screenWidth}x$screenHeight scale $compositorScale
+xwayland force
+default_border none
+exec printf '%s' "\$DISPLAY" >$compositorHome/runtime/x-display.new && mv $compositorHome/runtime/x-display.new $compositorHome/runtime/x-display
+CONFIG
+  chown -R "$compositorUser" "$compositorHome/runtime" "$compositorHome/home" \
+    "$compositorHome/config" "$compositorHome/xauthority"
+  env -i "${common[@]}" XAUTHORITY="$compositorHome/xauthority" WLR_BACKENDS=x11 \
+    WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    "${asCompositorUser[@]}" sway -c "$compositorHome/config/sway" \
+    >"$compositorHome/compositor.log" 2>&1 &
+  compositorProcess=$!
+  waitForCompositor "it made no Wayland socket within 60 s" 60 swaySocket
+  # The first exec runs once Xwayland is up, with its display in DISPLAY.
+  waitForCompositor "its Xwayland did not start within 60 s" 60 \
+    test -s "$compositorHome/runtime/x-display"
+  compositorX=$(cat "$compositorHome/runtime/x-display")
+  compositorXAuthority=""
+  waitForCompositor "nobody could not let root into Xwayland within 60 s" 60 \
+    env -i DISPLAY="$compositorX" "${asCompositorUser[@]}" xhost +si:localuser:root
+}
+
+# A script for the desktop to run once X clients may connect: it notes DISPLAY and XAUTHORITY.
+xDisplayNote() {
+  cat >"$compositorHome/note-x-display" <<NOTE
+#!/bin/sh
+printf '%s\\n%s\\n' "\$DISPLAY" "\${XAUTHORITY:-}" >"$compositorHome/x-display.new" &&
+  mv "$compositorHome/x-display.new" "$compositorHome/x-display"
+NOTE
+  chmod 755 "$compositorHome/note-x-display"
+  echo "$compositorHome/note-x-display"
+}
+
+xDisplayNoted() {
+  [ -s "$compositorHome/x-display" ] || return 1
+  { read -r compositorX; read -r compositorXAuthority; } <"$compositorHome/x-display"
+  [ -n "$compositorX" ]
+}
+
+swaySocket() {
+  local socket
+  socket=$(find "$compositorHome/runtime" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
+  [ -n "$socket" ] || return 1
+  compositorSocket=$socket
+}
+
+# KWin's packaged binary carries cap_sys_resource, which it cannot have without that privilege
+# (in a chroot, say): a copy without it, which must keep the name kwin_wayland, runs anywhere.
+# KWIN_WAYLAND_NO_PERMISSION_CHECKS lets the screenshots and key presses of a test through.
+startKWin() {
+  local layout=$1 active
+  active=$(activeLayout "$layout")
+  mkdir "$compositorHome/bin"
+  cp /usr/bin/kwin_wayland "$compositorHome/bin/kwin_wayland"
+  # The layouts as Plasma's keyboard settings write them.
+  printf '[Layout]\nLayoutList=%s\nUse=true\n' "$(layoutList "$layout")" \
+    >"$compositorHome/config/kxkbrc"
+  # --width and --height are the output's size in points.
+  env -i "${common[@]}" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+    "$compositorHome/bin/kwin_wayland" --x11-display "$DISPLAY" --socket meteorkeys-kwin \
+    --scale "$compositorScale" \
+    --width "$(awk -v w="$screenWidth" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
+    --height "$(awk -v h="$screenHeight" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
+    --xwayland --no-lockscreen "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
+  compositorProcess=$!
+  compositorSocket=$compositorHome/runtime/meteorkeys-kwin
+  waitForCompositor "it made no Wayland socket within 60 s" 60 test -S "$compositorSocket"
+  # KWin 6 starts Xwayland for the first X client, KWin 5 with itself: the program it starts
+  # once it listens for X clients notes the display and its cookie.
+  waitForCompositor "it started no program for X clients within 60 s" 60 xDisplayNoted
+  # The layout switched as Plasma's keyboard indicator switches it.
+  if [ "$active" != 0 ] && ! dbus-send --session --dest=org.kde.keyboard --type=method_call \
+    --print-reply /Layouts org.kde.KeyboardLayouts.setLayout "uint32:$active" |
+    grep -q 'boolean true'; then
+    compositorFailed "it did not switch to layout $active of $(layoutList "$layout")"
+  fi
+}
+
+# mutter with a dummy monitor of the X screen's size. Its fractional scales need the
+# experimental monitor framebuffers, which make the nested window the size of the output's
+# points: at 1.25 or 1.5 its screenshots would be the output magnified, so it runs at 1 and 2.
+startMutter() {
+  mkdir -p "$compositorHome/config/glib-2.0/settings"
+  : >"$compositorHome/config/glib-2.0/settings/keyfile"
+  env -i "${common[@]}" GSETTINGS_BACKEND=keyfile \
+    MUTTER_DEBUG_DUMMY_MODE_SPECS="${screenWidth}x$screenHeight" \
+    MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$compositorScale" \
+    mutter --nested --wayland --wayland-display meteorkeys-mutter \
+    >"$compositorHome/compositor.log" 2>&1 &
+  compositorProcess=$!
+  compositorSocket=$compositorHome/runtime/meteorkeys-mutter
+  waitForCompositor "it made no Wayland socket within 60 s" 60 test -S "$compositorSocket"
+  waitForCompositor "its Xwayland did not start within 60 s" 60 xwaylandOfChild
+}
+
+# The display and the -auth file of the Xwayland that the desktop started as its child.
+xwaylandOfChild() {
+  local child argument previous=""
+  for child in $(pgrep -P "$compositorProcess" -x Xwayland); do
+    compositorX=""
+    compositorXAuthority=""
+    while IFS= read -r -d '' argument; do
+      case "$argument" in
+        :[0-9]*) compositorX=$argument ;;
+      esac
+      [ "$previous" = -auth ] && compositorXAuthority=$argument
+      previous=$argument
+    done <"/proc/$child/cmdline"
+    [ -n "$compositorX" ] && return 0
+  done
+  return 1
+}
+
+stopCompositor() {
+  local process
+  endProcess "$compositorProcess"
+  compositorProcess=""
+  stopSessionBus
+  # Xwayland goes with its desktop; one that outlives it (wlroots starts it detached) is ended
+  # by the process id its lock file had, and leaves its socket and lock behind only when killed.
+  local pid=$compositorXwayland number=${compositorX#:}
+  if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xwayland ]; then
+    kill "$pid" 2>/dev/null || true
+    waitForEnd "$pid" 30 || kill -9 "$pid" 2>/dev/null || true
+    waitForEnd "$pid" 10 || true
+  fi
+  if [ -n "$pid" ] && [ "$(tr -dc '0-9' 2>/dev/null <"/tmp/.X$number-lock")" = "$pid" ]; then
+    rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+  fi
+  compositorXwayland=""
+  compositorX=""
+  if [ -n "$compositorHome" ]; then
+    endLeftovers
+    rm -rf "$compositorHome"
+  fi
+  compositorHome=""
+}
+
+# Every process the desktop started, by whatever route (a service its bus started, a program
+# that left its parent), has the desktop's directory in its environment. Any still running a
+# while after the desktop has ended is a fault of the run: it is named and ended.
+endLeftovers() {
+  local deadline=$((SECONDS + 30)) left pid
+  while :; do
+    left=$(grep -lsF -- "$compositorHome" /proc/[0-9]*/environ 2>/dev/null |
+      awk -F/ -v self=$$ '$3 != self { print $3 }' || true)
+    [ -n "$left" ] || return 0
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.2
+  done
+  for pid in $left; do
+    echo "FAIL: $compositorName left a process behind: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  failures=$((failures + 1))
+}
+
+# A session bus of the test's own in DBUS_SESSION_BUS_ADDRESS: KWin and mutter need one, and the
+# game, like any program in a session, talks to it. Without one, libdbus starts a bus for the X
+# display as SDL connects, and that bus outlives the test. Its socket is in a directory of its
+# own, which stopSessionBus removes: dbus-daemon leaves a socket it made behind when it is ended.
+sessionBusDir=""
+startSessionBus() {
+  sessionBusDir=$(mktemp -d /tmp/meteorkeys-bus.XXXXXX)
+  dbus-daemon --session --nofork --nopidfile --address="unix:dir=$sessionBusDir" \
+    --print-address=1 >"$sessionBusDir/address" 2>"$sessionBusDir/log" &
+  sessionBus=$!
+  local deadline=$((SECONDS + 30))
+  until [ -s "$sessionBusDir/address" ]; do
+    if ! kill -0 "$sessionBus" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "FAIL: the session bus did not start: $(cat "$sessionBusDir/log")" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$sessionBusDir/address")
+}
+
+stopSessionBus() {
+  endProcess "$sessionBus"
+  sessionBus=""
+  [ -z "$sessionBusDir" ] || rm -rf "$sessionBusDir"
+  sessionBusDir=""
+}
+
+# Ends child process $1 (if any) and waits for it: killed when it takes longer than 30 s.
+endProcess() {
+  [ -n "$1" ] || return 0
+  if kill -0 "$1" 2>/dev/null; then
+    kill "$1" 2>/dev/null || true
+    waitForEnd "$1" 30 || kill -9 "$1" 2>/dev/null || true
+  fi
+  wait "$1" 2>/dev/null || true
+}
+
+# Waits up to $2 seconds for process $1, not necessarily a child, to end.
+waitForEnd() {
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    # A child that has ended stays a zombie until it is waited for.
+    [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" != Z ] || return 0
+    sleep 0.1
+  done
+}
