@@ -24,7 +24,8 @@ for round in $(seq 1 "$rounds"); do
     name=${program%%=*}
     binary=$(realpath "${program#*=}")
     echo "round $round of $rounds: $name (load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
-    taskset -c "$cpus" xvfb-run -a -s "-screen 0 3840x2160x24" bash -c '
+    # A session bus of its own: SDL would otherwise start one for the X server that outlives it.
+    taskset -c "$cpus" dbus-run-session -- xvfb-run -a -s "-screen 0 3840x2160x24" bash -c '
       openbox >/dev/null 2>&1 &
       sleep 1
       LP_NUM_THREADS=2 BENCH_CPU=-1 "$1" --startup_runs=0 "--benchmark_filter=$2"
@@ -32,36 +33,42 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 
-# The extra time is the column headed "extra us" of the table whose rows name the scenes.
-extra() {  # file scene
-  awk -F'|' -v scene="$2" '
-    /^\| scene/ { column = 0; for (i = 2; i < NF; i++) if ($i ~ /extra us/) column = i }
+# A scene's figure is the column headed $3 ("extra us", "ratio") of the table whose rows name the
+# scenes.
+figure() {  # file scene column
+  awk -F'|' -v scene="$2" -v heading="$3" '
+    /^\| scene/ { column = 0; for (i = 2; i < NF; i++) if ($i ~ heading) column = i }
     column && $2 ~ /frame/ {
       name = $2; sub(/^ +/, "", name); sub(/ +$/, "", name); sub(/ \(vs .*/, "", name)
       if (name == scene) { value = $column; gsub(/ /, "", value); print value; exit }
     }' "$1"
 }
 
-printf '\nExtra time over the bare frame at 3840 x 2160 on CPUs %s, us: median of %s runs [lowest, highest]\n\n' \
-  "$cpus" "$rounds"
-header="| scene | budget |"
-rule="|---|---|"
-for program in "$@"; do
-  header+=" ${program%%=*} |"
-  rule+="---|"
-done
-echo "$header"
-echo "$rule"
-for i in "${!scenes[@]}"; do
-  row="| ${scenes[$i]#frame: } | ${budgets[$i]:--} |"
-  for program in "$@"; do
-    name=${program%%=*}
-    values=$(for round in $(seq 1 "$rounds"); do extra "$out/$name.$round" "${scenes[$i]}"; done |
-      sort -g)
-    row+=" $(echo "$values" | awk 'NF { v[n++] = $1 } END {
-      if (!n) { print "-"; exit }
-      m = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
-      printf "%.0f [%.0f, %.0f]", m, v[0], v[n - 1] }') |"
+table() {  # heading format what
+  printf '\n%s at 3840 x 2160 on CPUs %s: median of %s runs [lowest, highest]\n\n' "$3" "$cpus" \
+    "$rounds"
+  local header="| scene | budget |" rule="|---|---|" row program name values i
+  for program in "${programs[@]}"; do
+    header+=" ${program%%=*} |"
+    rule+="---|"
   done
-  echo "$row"
-done
+  echo "$header"
+  echo "$rule"
+  for i in "${!scenes[@]}"; do
+    row="| ${scenes[$i]#frame: } | ${budgets[$i]:--} |"
+    for program in "${programs[@]}"; do
+      name=${program%%=*}
+      values=$(for round in $(seq 1 "$rounds"); do figure "$out/$name.$round" "${scenes[$i]}" "$1"; done |
+        sort -g)
+      row+=" $(echo "$values" | awk -v format="$2" 'NF { v[n++] = $1 } END {
+        if (!n) { print "-"; exit }
+        m = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
+        printf format " [" format ", " format "]", m, v[0], v[n - 1] }') |"
+    done
+    echo "$row"
+  done
+}
+
+programs=("$@")
+table "extra us" "%.0f" "Extra time over the bare frame, us,"
+table "ratio" "%.2f" "Ratio to the bare frame"

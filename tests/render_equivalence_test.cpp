@@ -332,7 +332,7 @@ TEST_F(RenderEquivalenceTest, BurstDrawnOnTwoRenderersInTurnIsRightOnEach) {
     }
 }
 
-// A layer of stars drawn in batches must match one Star::Draw per star, and leave every star's
+// A layer of stars filled together must match one Star::Draw per star, and leave every star's
 // square where drawing it alone would: moved when on the screen, untouched when not.
 TEST_F(RenderEquivalenceTest, StarLayerShowsTheSamePixelsAsOneRectanglePerStar) {
     struct Layer {

@@ -93,7 +93,7 @@ std::int64_t drawsSince(const std::mt19937_64& before, std::int64_t limit = 1000
 ExplosionParticleEffect copyOfParticles(const ExplosionParticleEffect& explosion);
 
 // The plain way of drawing effects: one Particle::Draw per square, in list order, which the
-// batched and canvas drawing must match pixel for pixel.
+// pictures the effects paint must match pixel for pixel.
 void drawParticlesOneByOne(SDL_Renderer* renderer, std::vector<Particle>& particles,
                            bool onlyAlive);
 // Orange, then yellow, then white, live squares only; nothing once expired.
