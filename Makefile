@@ -72,10 +72,12 @@ bench: test-packages
 	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
 	touch $(CONFIGURED)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
-	# Xvfb on the first CPU; the bench moves itself to the second (see bench/README.md).
-	taskset -c 0 xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/bench $(BENCH_ARGS)
+	# Xvfb on the first CPU; the bench moves itself to the second (see bench/README.md). A session
+	# bus of its own, as for the tests.
+	taskset -c 0 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+	  $(BUILD_DIR)/bench/bench $(BENCH_ARGS)
 	for screen in $(BENCH_SCREENS); do \
-	  taskset -c 0 xvfb-run -a -s "-screen 0 $${screen}x24" $(BUILD_DIR)/bench/bench \
+	  taskset -c 0 dbus-run-session -- xvfb-run -a -s "-screen 0 $${screen}x24" $(BUILD_DIR)/bench/bench \
 	    --startup_runs=0 '--benchmark_filter=$(BENCH_SCREEN_SCENES)' $(BENCH_ARGS) || exit 1; \
 	done
 
@@ -164,7 +166,7 @@ coverage:
 screenshots: test-packages game
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target meteorkeys_words
 	METEORKEYS_WORDS=$(CURDIR)/$(BUILD_DIR)/meteorkeys_words \
-	  bash tests/e2e/make_screenshots.sh $(BUILD_DIR)/meteorkeys . docs
+	  dbus-run-session -- bash tests/e2e/make_screenshots.sh $(BUILD_DIR)/meteorkeys . docs
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

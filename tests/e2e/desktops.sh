@@ -155,14 +155,7 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
   [ -n "$targetLetter" ] || fail "no first letter of the game's words targeted an asteroid" \
     "($(awk '$1 == "down" && $2 >= 97 && $2 <= 122' "$keys" | wc -l) letters reached SDL)"
 
-  # The first Escape lets go of the typed letter, the next leaves for the menu, the last quits.
-  press Escape
-  sleep 0.5
-  press Escape
-  sleep 0.5
-  press Escape
-  waitForExit 30
-  quitStatus=$status
+  quitByEscapes
   escapes=$(awk '$1 == "down" && $2 == 27' "$keys" | wc -l)
   if [ "$quitStatus" != 0 ]; then
     fail "Escape to the menu and out ended the game with status $quitStatus ($escapes Escapes" \

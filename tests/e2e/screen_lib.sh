@@ -23,6 +23,18 @@ outputSize=""
 windowPlace=""
 keyPresser=""
 
+# Out of a game and the program: the first Escape lets go of the typed letter, the next leaves
+# for the menu, the last quits. The program's exit status in quitStatus.
+quitByEscapes() {
+  press Escape
+  sleep 0.5
+  press Escape
+  sleep 0.5
+  press Escape
+  waitForExit 30
+  quitStatus=$status
+}
+
 # The key presses that target an asteroid run beside the screenshots; a failure that ends the
 # script must not leave them typing into whatever has the focus next.
 stopKeyPresser() {
@@ -217,14 +229,7 @@ captureScreens() {
     [ -n "$targetLetter" ] || fail "no first letter of the game's words targeted an asteroid"
   fi
 
-  # The first Escape lets go of the typed letter, the next leaves for the menu, the last quits.
-  press Escape
-  sleep 0.5
-  press Escape
-  sleep 0.5
-  press Escape
-  waitForExit 30
-  quitStatus=$status
+  quitByEscapes
   noteOutputSize
   stopDesktop
 
