@@ -121,8 +121,9 @@ struct Square {
 };
 
 // Where squares are painted before they are drawn: a texture of its owner's, made for one
-// renderer and made again, larger, when the squares spread wider than it. Copying an owner
-// copies none of it: the copy makes a texture of its own when it is drawn.
+// renderer and made again, larger, when the squares spread wider than it, which remembers the
+// squares it holds, so that squares that have not moved are drawn again without being painted.
+// Copying an owner copies none of it: the copy makes a texture of its own when it is drawn.
 class SquarePicture {
 public:
     SquarePicture() = default;
@@ -142,6 +143,8 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     TexturePtr texture_;
+    // The squares the texture holds, in the screen's pixels; none when it holds none.
+    std::vector<Square> shown_;
 };
 
 // ---- Drawing ----
