@@ -57,6 +57,13 @@ fi
 root=$chroots/$name
 # Written last when the chroot is set up; without it the directory is a leftover to remove.
 finished=$root/.meteorkeys-chroot-finished
+# Two runs on one chroot would clone into, and test in, the same directory: a second one waits.
+mkdir -p "$chroots"
+exec {chrootLock}>"$chroots/$name.lock"
+if ! flock -n "$chrootLock"; then
+  echo "=== $name: another run is using $root; waiting for it to end"
+  flock "$chrootLock"
+fi
 
 started=$SECONDS
 stageStarted=$SECONDS
