@@ -137,8 +137,8 @@ void Application::DrawStars() {
 }
 
 void Application::Render() {
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(applicationRenderer);
+    const Canvas canvas(applicationRenderer);
+    canvas.Clear(SDL_Color{0, 0, 0, 255});
     DrawStars();
     if (mainMenu) {
         drawMainMenu();
@@ -154,7 +154,7 @@ void Application::Render() {
         drawHUD();
         drawCurrentWord();
     }
-    SDL_RenderPresent(applicationRenderer);
+    canvas.Present();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "background.h"
+#include "canvas.h"
 #include "common.h"
 #include "x11_errors.h"
 

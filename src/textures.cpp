@@ -69,23 +69,105 @@ bool storeInScreenOrder(SDL_Renderer* renderer, SDL_Texture* texture, int width,
 
 }  // namespace
 
-TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height) {
-    TexturePtr texture =
-        adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height));
+// ---- Textures and their renderers ----
+
+Texture adoptLayerTexture(SDL_Renderer* renderer, SDL_Texture* texture);
+
+namespace {
+// The first texture of the list every live texture is on.
+Texture* firstTexture = nullptr;
+}  // namespace
+
+void Texture::Link() {
+    previous_ = nullptr;
+    next_ = firstTexture;
+    if (firstTexture != nullptr) {
+        firstTexture->previous_ = this;
+    }
+    firstTexture = this;
+}
+
+void Texture::Unlink() {
+    if (previous_ != nullptr) {
+        previous_->next_ = next_;
+    } else if (firstTexture == this) {
+        firstTexture = next_;
+    }
+    if (next_ != nullptr) {
+        next_->previous_ = previous_;
+    }
+    previous_ = nullptr;
+    next_ = nullptr;
+}
+
+Texture::Texture(Texture&& other) noexcept { *this = std::move(other); }
+
+Texture& Texture::operator=(Texture&& other) noexcept {
+    if (this == &other) {
+        return *this;
+    }
+    reset();
+    if (other.texture_) {
+        other.Unlink();
+        texture_ = std::move(other.texture_);
+        renderer_ = other.renderer_;
+        other.renderer_ = nullptr;
+        Link();
+    }
+    return *this;
+}
+
+Texture::~Texture() { reset(); }
+
+void Texture::reset() {
+    if (texture_) {
+        Unlink();
+        texture_.reset();
+    }
+    renderer_ = nullptr;
+}
+
+Texture adoptLayerTexture(SDL_Renderer* renderer, SDL_Texture* texture) {
+    Texture made;
+    made.texture_ = adoptTexture(texture);
+    if (made.texture_) {
+        made.renderer_ = renderer;
+        made.Link();
+    }
+    return made;
+}
+
+void endTextures(SDL_Renderer* renderer) {
+    Texture* texture = firstTexture;
+    while (texture != nullptr) {
+        Texture* const next = texture->next_;
+        if (texture->renderer_ == renderer) {
+            texture->reset();
+        }
+        texture = next;
+    }
+}
+
+Texture createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height) {
+    Texture texture = adoptLayerTexture(
+        renderer, SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height));
     if (texture && !storeInScreenOrder(renderer, texture.get(), width, height)) {
         texture.reset();
     }
     return texture;
 }
 
-TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        return adoptTexture(SDL_CreateTextureFromSurface(renderer, surface));
+Texture textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (surface == nullptr) {
+        return Texture{};
     }
-    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return adoptLayerTexture(renderer, SDL_CreateTextureFromSurface(renderer, surface));
+    }
+    Texture texture = createTexture(renderer, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
     // Locked while it is read, as SDL asks.
     if (!texture || SDL_LockSurface(surface) != 0) {
-        return nullptr;
+        return Texture{};
     }
     const bool uploaded =
         SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch) == 0;
@@ -151,10 +233,14 @@ void bleedIntoTransparentPixels(SDL_Surface* surface) {
 
 }  // namespace
 
-Image::Image(TexturePtr texture) : texture_(std::move(texture)) {
-    if (texture_) {
-        SDL_QueryTexture(texture_.get(), nullptr, nullptr, &area_.w, &area_.h);
+SDL_Texture* Image::On(SDL_Renderer* renderer) {
+    if (!pixels_) {
+        return nullptr;
     }
+    if (!texture_ || texture_.renderer() != renderer) {
+        texture_ = textureFromSurface(renderer, pixels_.get());
+    }
+    return texture_.get();
 }
 
 Image loadTexture(SDL_Renderer* renderer, const char* path) {
@@ -162,12 +248,19 @@ Image loadTexture(SDL_Renderer* renderer, const char* path) {
     if (!loaded) {
         return Image{};
     }
-    const SurfacePtr pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!pixels) {
         return Image{};
     }
     bleedIntoTransparentPixels(pixels.get());
-    return Image(textureFromSurface(renderer, pixels.get()));
+    Image image;
+    image.texture_ = textureFromSurface(renderer, pixels.get());
+    if (!image.texture_) {
+        return Image{};
+    }
+    image.area_ = SDL_Rect{0, 0, pixels->w, pixels->h};
+    image.pixels_ = std::move(pixels);
+    return image;
 }
 
 std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface) {

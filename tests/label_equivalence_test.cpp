@@ -1,6 +1,7 @@
-// An asteroid's label, painted once into a texture of its own and copied whole, must put exactly
-// the pixels on the screen that filling its frame and background and blending its text over them
-// does, wherever it stands, whatever colour its frame has and at any scale.
+// An asteroid's label, its text kept on a page shared with other labels and copied from there,
+// must put exactly the pixels on the screen that filling its frame and background and blending
+// its text over them with plain SDL calls does, wherever it stands, whatever colour its frame
+// has and at any scale.
 
 #include <SDL_image.h>
 
@@ -14,6 +15,7 @@
 #include "app.h"
 #include "game.h"
 #include "menu.h"
+#include "painter.h"
 #include "session.h"
 #include "state.h"
 #include "support.h"
@@ -35,13 +37,34 @@ void paintStripes(SDL_Renderer* renderer) {
     }
 }
 
-// The label drawn the other way the game draws one, as it draws a label whose text is bare: the
-// frame and background filled, the text rendered now in `textColor` blended over them.
+// The label drawn with plain SDL calls: the frame and background filled, the text rendered now
+// in `textColor` blended over them. The text's box is its layout size on the screen or its
+// rendering where that is larger, the background one padding beyond it and the frame one border
+// beyond that, each at least a pixel; where a layout point lands is the viewport's to say.
 void drawPlainly(SDL_Renderer* renderer, Asteroid& asteroid, SDL_Color textColor) {
+    const Viewport& view = applicationViewport;
     Font font = openFont(fontPath, asteroidFontSize);
-    ASSERT_TRUE(renderText(font, asteroid.word, textColor, renderer, asteroid.wordTexture,
-                           asteroid.wordTextureWidth, asteroid.wordTextureHeight));
-    asteroid.Draw(renderer);
+    const SurfacePtr text = renderBlended(font.OpenForScreen(view), asteroid.word, textColor);
+    ASSERT_NE(text, nullptr);
+    const SDL_Rect image{static_cast<int>(asteroid.x), static_cast<int>(asteroid.y), 64, 64};
+    const SDL_Rect imagePixels = view.ToScreen(image);
+    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &imagePixels);
+    const SDL_Point corner =
+        view.ToScreen(SDL_Point{image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2});
+    const SDL_Rect box{corner.x, corner.y,
+                       std::max(view.Length(asteroid.wordTextureWidth), text->w),
+                       std::max(view.Length(asteroid.wordTextureHeight), text->h)};
+    const SDL_Rect background = view.Around(box, 1);
+    const SDL_Rect frame = view.Around(background, 1);
+    const SDL_Color colour =
+        asteroid.targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
+    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, 255);
+    SDL_RenderFillRect(renderer, &frame);
+    SDL_SetRenderDrawColor(renderer, 0, 43, 54, 255);
+    SDL_RenderFillRect(renderer, &background);
+    const TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, text.get()));
+    const SDL_Rect copied{corner.x, corner.y, text->w, text->h};
+    SDL_RenderCopy(renderer, texture.get(), nullptr, &copied);
 }
 
 // Where the label's frame lies in the layout: the text sits 10 pixels right of the 64-pixel
@@ -135,9 +158,9 @@ private:
     std::unique_ptr<SoftwareScreen> scaled_;
 };
 
-TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText) {
+TEST_P(LabelEquivalenceTest, LabelShowsTheSamePixelsAsFillsAndBlendedText) {
     SoftwareScreen& target = this->target();
-    asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     ASSERT_NE(asteroidTexture, nullptr) << IMG_GetError();
 
     const LabelCase cases[] = {
@@ -171,16 +194,18 @@ TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText
         ASSERT_EQ(asteroid->targeted, c.targeted);
 
         paintStripes(target.renderer());
-        asteroid->Draw(target.renderer());
+        {
+            const DrawLog log;
+            asteroid->Draw(target.renderer());
+            const SDL_Rect area = applicationViewport.Area();
+            EXPECT_TRUE(frameWhereTheLayoutPutsIt(log, *asteroid, applicationViewport.scale,
+                                                  SDL_Point{area.x, area.y}));
+        }
         const SurfacePtr drawn = target.snapshot();
         paintStripes(target.renderer());
-        const DrawLog log;
         drawPlainly(target.renderer(), *asteroid,
                     textTargeted ? asteroidTargetedWordColor : asteroidRegularWordColor);
         const SurfacePtr expected = target.snapshot();
-        const SDL_Rect area = applicationViewport.Area();
-        EXPECT_TRUE(frameWhereTheLayoutPutsIt(log, *asteroid, applicationViewport.scale,
-                                              SDL_Point{area.x, area.y}));
         const int differing = differingPixels(drawn.get(), expected.get());
         EXPECT_EQ(differing, 0);
         if (differing != 0) {
@@ -196,19 +221,19 @@ INSTANTIATE_TEST_SUITE_P(Scales, LabelEquivalenceTest,
                                            std::pair{1280, 720}, std::pair{1366, 768},
                                            std::pair{2560, 1440}, std::pair{3840, 2160}));
 
-// However many labels there are, each is painted on a page of the atlas: pages full of other
+// However many labels there are, each text lies on a page of the renderer's: pages full of other
 // pictures leave a wave's labels a page of their own, and every label, a targeted one, a rock
 // over an earlier label and a running burst among them, shows what its frame and background
 // filled and its text blended over them show.
-TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesArePaintedOnANewOneAndShowTheirPlainPixels) {
+TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesGoOnANewOneAndShowTheirPlainPixels) {
     SoftwareScreen& target = this->target();
     asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     ASSERT_NE(asteroidTexture, nullptr);
     asteroidFont = openFont(fontPath, asteroidFontSize);
+    Atlas& pages = painterFor(target.renderer()).textPages;
     std::vector<AtlasSlot> fullPages;
-    const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
     for (int page = 0; page < 3; ++page) {
-        fullPages.push_back(labelAtlas.Reserve(applicationRenderer, side, side));
+        fullPages.push_back(pages.Reserve(applicationRenderer, atlasPageSide, atlasPageSide));
         ASSERT_TRUE(fullPages.back()) << "page " << page;
     }
     Game wave;
@@ -220,16 +245,20 @@ TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesArePaintedOnANewOneAndShowThei
     wave.asteroids[3]->Target();
     wave.asteroids[9]->Destroy();
     wave.asteroids[9]->explosion->Update(60.0f);
-    EXPECT_EQ(labelAtlas.pageCount(), 4U);
-    for (const auto& asteroid : wave.asteroids) {
-        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-        SDL_GetTextureBlendMode(asteroid->wordTexture.get(), &mode);
-        EXPECT_EQ(mode, SDL_BLENDMODE_NONE) << asteroid->word << " is painted on a page";
-    }
 
     paintStripes(target.renderer());
     wave.Draw(target.renderer());
     const SurfacePtr drawn = target.snapshot();
+    EXPECT_EQ(pages.pageCount(), 4U);
+    for (const auto& asteroid : wave.asteroids) {
+        if (asteroid->IsAlive()) {
+            EXPECT_EQ(asteroid->wordTexture.get(), wave.asteroids.front()->wordTexture.get())
+                << asteroid->word << " lies on the page of the wave's labels";
+            for (const AtlasSlot& full : fullPages) {
+                EXPECT_NE(asteroid->wordTexture.get(), full.texture()) << asteroid->word;
+            }
+        }
+    }
     paintStripes(target.renderer());
     for (const auto& asteroid : wave.asteroids) {
         if (asteroid->IsAlive()) {
@@ -244,25 +273,32 @@ TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesArePaintedOnANewOneAndShowThei
     wave.asteroids.clear();
 }
 
-// A label is painted once into a frame-sized slot of the atlas, drawn as one opaque copy; the
-// wave's labels share the page, and a label painted again takes the room of the one it replaces.
-TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
-    asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
+// A label's text goes on a page the first time it is drawn, as large as its pixels, in place of
+// a texture of its own; the wave's labels share the page, and a label rendered again takes the
+// room of the one it replaces.
+TEST_F(GameTest, LabelTextIsOneSlotOfAPageSharedByTheWave) {
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     asteroidFont = openFont(fontPath, asteroidFontSize);
+    const Atlas& pages = painterFor(applicationRenderer).textPages;
     const std::int64_t before = liveTextureCount();
     auto asteroid = makeAsteroid("department", 400.0f, 400.0f);
-    EXPECT_EQ(liveTextureCount(), before + 1) << "the atlas's page";
-    EXPECT_EQ(asteroid->wordTexture.Area().w, asteroid->wordTextureWidth + 4) << "frame's width";
-    EXPECT_EQ(asteroid->wordTexture.Area().h, asteroid->wordTextureHeight + 4) << "frame's height";
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(asteroid->wordTexture.get(), &mode);
-    EXPECT_EQ(mode, SDL_BLENDMODE_NONE);
+    EXPECT_EQ(liveTextureCount(), before + 1) << "the text's own texture";
+    const SDL_Rect own = asteroid->wordTexture.Area();
+    asteroid->Draw(applicationRenderer);
+    EXPECT_EQ(liveTextureCount(), before + 1) << "a page in place of the text's own texture";
+    EXPECT_EQ(asteroid->wordTexture.Area().w, own.w);
+    EXPECT_EQ(asteroid->wordTexture.Area().h, own.h);
     auto another = makeAsteroid("queue", 400.0f, 600.0f);
+    another->Draw(applicationRenderer);
     EXPECT_EQ(another->wordTexture.get(), asteroid->wordTexture.get()) << "on the same page";
     EXPECT_FALSE(SDL_HasIntersection(&another->wordTexture.Area(), &asteroid->wordTexture.Area()));
+    EXPECT_EQ(liveTextureCount(), before + 1);
+    const SDL_Rect room = asteroid->wordTexture.Area();
     asteroid->Target();
+    asteroid->Draw(applicationRenderer);
     EXPECT_EQ(liveTextureCount(), before + 1) << "the old label went when the new one came";
-    EXPECT_EQ(labelAtlas.slotCount(), 2U);
+    EXPECT_EQ(pages.slotCount(), 2U);
+    EXPECT_EQ(describe(asteroid->wordTexture.Area()), describe(room));
 }
 
 // The menu shows its three labels over the stars, each its text rendered for the screen and

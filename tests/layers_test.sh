@@ -5,7 +5,7 @@
 #   shell         app  menu  session  typing  hud  x11_errors
 #   game objects  game  player
 #   effects       particles  background  text
-#   drawing       canvas  viewport  atlas  textures
+#   drawing       canvas  labels  squares  painter  raster  fonts  atlas  textures  viewport
 #   basics        common  state  random  fatal
 #
 # Modules of one layer may include each other, but the include graph as a whole has no cycle.
@@ -21,7 +21,8 @@ declare -A layer=(
   [app]=4 [menu]=4 [session]=4 [typing]=4 [hud]=4 [x11_errors]=4
   [game]=3 [player]=3
   [particles]=2 [background]=2 [text]=2
-  [canvas]=1 [viewport]=1 [atlas]=1 [textures]=1
+  [canvas]=1 [labels]=1 [squares]=1 [painter]=1 [raster]=1 [fonts]=1 [viewport]=1 [atlas]=1
+  [textures]=1
   [common]=0 [state]=0 [random]=0 [fatal]=0
 )
 

@@ -151,6 +151,15 @@ public:
     FailingTextures& operator=(const FailingTextures&) = delete;
 };
 
+// While one lives, SDL_ttf renders no text, as when it runs out of memory.
+class FailingTextRendering {
+public:
+    FailingTextRendering();
+    ~FailingTextRendering();
+    FailingTextRendering(const FailingTextRendering&) = delete;
+    FailingTextRendering& operator=(const FailingTextRendering&) = delete;
+};
+
 // How many texts have been rasterised since the test binary started, the game's and the tests'
 // own: every label, menu item and line of the HUD is one render of its text.
 std::int64_t textsRendered();

@@ -200,10 +200,13 @@ TEST_F(TextTest, FailedRenderAtANewScaleClaimsNoRasterAndIsTriedOncePerScale) {
     };
     std::optional<Text> menuItem;
     std::shared_ptr<Asteroid> asteroid;
-    Font spare;
-    const auto takeFont = [&spare](Font& font, bool take) {
-        std::swap(font, spare);
-        ASSERT_EQ(static_cast<bool>(font), !take);
+    std::optional<FailingTextRendering> noText;
+    const auto takeText = [&noText](bool take) {
+        if (take) {
+            noText.emplace();
+        } else {
+            noText.reset();
+        }
     };
     const Case cases[] = {
         {"a menu label",
@@ -212,16 +215,14 @@ TEST_F(TextTest, FailedRenderAtANewScaleClaimsNoRasterAndIsTriedOncePerScale) {
              menuItem->Update("Quit", applicationRenderer);
          },
          [&]() -> Raster& { return menuItem->texture; },
-         [&] { menuItem->Draw(applicationRenderer, 10, 10); },
-         [&](bool broken) { takeFont(menuItem->font, broken); }, 1.0},
+         [&] { menuItem->Draw(applicationRenderer, 10, 10); }, takeText, 1.0},
         {"an asteroid's label",
          [&] {
              asteroidFont = openFont(fontPath, asteroidFontSize);
              asteroid = makeAsteroid("queue");
          },
          [&]() -> Raster& { return asteroid->wordTexture; },
-         [&] { asteroid->Draw(applicationRenderer); },
-         [&](bool broken) { takeFont(asteroidFont, broken); }, 1.0},
+         [&] { asteroid->Draw(applicationRenderer); }, takeText, 1.0},
         // The typed-word box empties its slot when a render fails: no pixels, no scale.
         {"the typed word",
          [&] {
