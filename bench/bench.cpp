@@ -730,33 +730,41 @@ std::vector<std::uint32_t> readScreen() {
 struct Difference {
     int pixels = 0;
     int largestChannel = 0;
-    // Where the first reading differed, a second one: a drawing that differs from the old
-    // differs every time, while llvmpipe now and then reads back a band of the screen from
-    // before the frame (seen twice in many runs, at 2560 x 1440 and 3840 x 2160).
-    int againPixels = 0;
-    int againLargestChannel = 0;
-    bool readAgain = false;
+};
+
+// What llvmpipe's linear rasteriser takes depends on what else a part of the screen holds: over
+// stripes filled by SDL's own calls it takes nothing, over a plain clear every rectangle that
+// lies alone. So a picture is drawn over both, frame after frame.
+enum class Backdrop { stripes, plain };
+
+// The most that three frames in turn differed by over one backdrop.
+struct Differences {
+    Difference stripes;
+    Difference plain;
 };
 
 std::string describe(const Difference& difference) {
-    std::string text =
-        std::to_string(difference.pixels) + " (" + std::to_string(difference.largestChannel) + ")";
-    if (difference.readAgain) {
-        text += ", drawn and read again " + std::to_string(difference.againPixels) + " (" +
-                std::to_string(difference.againLargestChannel) + ")";
-    }
-    return text;
+    return std::to_string(difference.pixels) + " (" + std::to_string(difference.largestChannel) +
+           ")";
+}
+
+std::string describe(const Differences& differences) {
+    return "over stripes " + describe(differences.stripes) + ", over a plain clear " +
+           describe(differences.plain);
 }
 
 // Draws the picture both ways over the same backdrop and compares the colour channels.
 template <typename Fast, typename Plain>
-Difference compareDrawingsOnce(Fast fast, Plain plain) {
+Difference compareDrawingsOnce(Backdrop kind, Fast fast, Plain plain) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(applicationRenderer, &width, &height);
-    const auto backdrop = [width, height] {
-        SDL_SetRenderDrawColor(applicationRenderer, 10, 20, 30, 255);
+    const auto backdrop = [kind, width, height] {
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
         SDL_RenderClear(applicationRenderer);
+        if (kind == Backdrop::plain) {
+            return;
+        }
         for (int i = 0; i * 20 < width; ++i) {
             SDL_SetRenderDrawColor(applicationRenderer, static_cast<std::uint8_t>(i * 37),
                                    static_cast<std::uint8_t>(255 - i * 11), 120, 255);
@@ -790,16 +798,25 @@ Difference compareDrawingsOnce(Fast fast, Plain plain) {
     return difference;
 }
 
+// Over each backdrop, three frames in turn, each drawn and read again where it differed: a
+// drawing that differs from the plain one differs every time, while llvmpipe now and then reads
+// back a band of the screen from before the frame (seen twice in many runs, at 2560 x 1440 and
+// 3840 x 2160).
 template <typename Fast, typename Plain>
-Difference compareDrawings(Fast fast, Plain plain) {
-    Difference difference = compareDrawingsOnce(fast, plain);
-    if (difference.pixels != 0) {
-        const Difference again = compareDrawingsOnce(fast, plain);
-        difference.readAgain = true;
-        difference.againPixels = again.pixels;
-        difference.againLargestChannel = again.largestChannel;
+Differences compareDrawings(Fast fast, Plain plain) {
+    Differences differences;
+    for (const Backdrop backdrop : {Backdrop::stripes, Backdrop::plain}) {
+        Difference& most = backdrop == Backdrop::plain ? differences.plain : differences.stripes;
+        for (int frame = 0; frame < 3; ++frame) {
+            Difference difference = compareDrawingsOnce(backdrop, fast, plain);
+            if (difference.pixels != 0) {
+                difference = compareDrawingsOnce(backdrop, fast, plain);
+            }
+            most.pixels = std::max(most.pixels, difference.pixels);
+            most.largestChannel = std::max(most.largestChannel, difference.largestChannel);
+        }
     }
-    return difference;
+    return differences;
 }
 
 // The pictures of the game drawn with plain SDL calls, independently of the game's drawing code,
@@ -1020,13 +1037,13 @@ void compareOnThisRenderer(std::FILE* out) {
     auto& asteroids = currentGame->asteroids;
     std::rotate(asteroids.begin() + 12, asteroids.end() - 1, asteroids.end());
     const std::vector<PlainText> plainTexts = renderPlainTexts();
-    const Difference field = compareDrawings([] { currentGame->Draw(applicationRenderer); },
-                                             [&plainTexts] { drawFieldPlainly(plainTexts); });
-    const Difference ship =
+    const Differences field = compareDrawings([] { currentGame->Draw(applicationRenderer); },
+                                              [&plainTexts] { drawFieldPlainly(plainTexts); });
+    const Differences ship =
         compareDrawings([] { currentPlayer->Draw(applicationRenderer); }, drawShipPlainly);
-    // The busy scene's three live bursts, each on its canvas and each square filled on its own.
+    // The busy scene's three live bursts, each in its picture and each square filled on its own.
     levelTwentyScene(3, 0);
-    const Difference bursts = compareDrawings(
+    const Differences bursts = compareDrawings(
         [] {
             for (const auto& asteroid : liveAsteroids) {
                 asteroid->explosion->Draw(applicationRenderer);
@@ -1042,19 +1059,21 @@ void compareOnThisRenderer(std::FILE* out) {
     levelTimeLeft = levelTimeToShow;
     gameOver = true;
     overlayScore->Update("Your score: 1234", applicationRenderer);
-    const Difference texts = compareDrawings(drawGameTexts, drawGameTextsPlainly);
+    const Differences texts = compareDrawings(drawGameTexts, drawGameTextsPlainly);
     gameOver = false;
     menuScene();
     starsOnTheMenuLabels();
-    const Difference menu = compareDrawings(drawMenu, drawMenuPlainly);
+    const Differences menu = compareDrawings(drawMenu, drawMenuPlainly);
     menuScene();
-    const Difference stars = compareDrawings([] { application.DrawStars(); }, fillEveryStar);
+    const Differences stars = compareDrawings([] { application.DrawStars(); }, fillEveryStar);
     std::fprintf(out,
-                 "on this renderer, against the same pictures drawn with plain SDL calls (pixels "
-                 "that differ, largest channel difference):\n  the busy wave, its labels painted "
-                 "on the atlas and a burst among them %s, the ship and its exhaust %s, 3 live "
-                 "bursts %s, the game's texts and the typed-word box %s, the menu over the stars "
-                 "%s, the starfield %s\n",
+                 "on this renderer, against the same pictures drawn with plain SDL calls, the "
+                 "most of three frames (pixels that differ, largest channel difference; only a "
+                 "scaled image may differ, by up to 4):\n"
+                 "  the busy wave, its labels on their page and a burst among them: %s\n"
+                 "  the ship and its exhaust: %s\n  3 live bursts: %s\n"
+                 "  the game's texts and the typed-word box: %s\n  the menu over the stars: %s\n"
+                 "  the starfield: %s\n",
                  describe(field).c_str(), describe(ship).c_str(), describe(bursts).c_str(),
                  describe(texts).c_str(), describe(menu).c_str(), describe(stars).c_str());
     std::fflush(out);

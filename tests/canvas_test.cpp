@@ -1,15 +1,26 @@
-// What the drawing layer keeps of a text: the boxes of its pixels that carry ink, each once.
-// (How every request reaches the screen is held against plain SDL calls in tests/gl, on the
-// accelerated renderer, and in render_equivalence_test.cpp on the software one.)
+// What the drawing layer keeps: the boxes of a text's pixels that carry ink, each once; an
+// image's pixels as its file has them; the picture of a burst as long as the burst shows; and
+// nothing of a renderer once the renderer has gone. (How every request reaches the screen is
+// held against plain SDL calls in tests/gl, on the accelerated renderer, and in
+// render_equivalence_test.cpp on the software one.)
 
 #include "canvas.h"
 
+#include <SDL_image.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game.h"
+#include "hud.h"
+#include "menu.h"
+#include "particles.h"
+#include "player.h"
 #include "session.h"
 #include "support.h"
+#include "typing.h"
 
 namespace meteorkeys::testing {
 namespace {
@@ -120,6 +131,105 @@ TEST(InkedBoxesTest, PixelsWithoutAlphaAreOneBoxOfTheWhole) {
     const std::vector<SDL_Rect> boxes = inkedBoxes(opaque.get());
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(describe(boxes[0]), describe(SDL_Rect{0, 0, 30, 20}));
+}
+
+using DrawingLayerTest = GameTest;
+
+// The ship's and the asteroid's files have half-transparent edges, their antialiasing: loaded,
+// every pixel with any alpha keeps its colour and alpha, so that at its own size the image is
+// the file copied texel for pixel, over black and over white.
+TEST_F(DrawingLayerTest, ImagesKeepTheEdgesTheirFilesHave) {
+    for (const char* path : {asteroidTexturePath, playerTexturePath}) {
+        SCOPED_TRACE(path);
+        const SurfacePtr file(IMG_Load(path));
+        ASSERT_NE(file, nullptr) << IMG_GetError();
+        const SurfacePtr argb(SDL_ConvertSurfaceFormat(file.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        int halfTransparent = 0;
+        for (int y = 0; y < argb->h; ++y) {
+            for (int x = 0; x < argb->w; ++x) {
+                const std::uint32_t alpha =
+                    reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch)[x] >>
+                    24U;
+                halfTransparent += alpha > 0 && alpha < 255 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(halfTransparent, 20) << "an antialiased edge to keep";
+        Image image = loadTexture(applicationRenderer, path);
+        ASSERT_NE(image, nullptr);
+        // The file's pixels as they are, in the format the layer keeps images in.
+        const TexturePtr plain =
+            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, argb.get()));
+        const SDL_Rect place{300, 200, argb->w, argb->h};
+        for (const SDL_Color ground : {SDL_Color{0, 0, 0, 255}, SDL_Color{255, 255, 255, 255}}) {
+            screen().clear(ground);
+            Canvas(applicationRenderer).Image(image, place);
+            const SurfacePtr drawn = screen().snapshot();
+            screen().clear(ground);
+            SDL_RenderCopy(applicationRenderer, plain.get(), nullptr, &place);
+            const SurfacePtr expected = screen().snapshot();
+            EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0)
+                << "over " << (ground.r == 0 ? "black" : "white");
+        }
+    }
+}
+
+// A burst's picture lives while the burst shows: the frame that draws none of it, the first once
+// the burst has ended, gives its texture back, with no wave to wait for.
+TEST_F(DrawingLayerTest, AnEndedBurstGivesItsPictureBackWithTheFirstFrameThatShowsNoneOfIt) {
+    ExplosionParticleEffect burst = NewExplosionParticleEffect(900.0f, 500.0f);
+    const Canvas canvas(applicationRenderer);
+    const std::int64_t textures = liveTextureCount();
+    for (const float delta : {100.0f, 100.0f}) {
+        burst.Update(delta);
+        burst.Draw(applicationRenderer);
+        canvas.Present();
+        EXPECT_EQ(liveTextureCount(), textures + 1) << "its picture while it shows";
+    }
+    burst.Update(50.0f);
+    ASSERT_TRUE(burst.IsExpired());
+    burst.Draw(applicationRenderer);
+    EXPECT_EQ(liveTextureCount(), textures + 1) << "kept until the frame is shown";
+    canvas.Present();
+    EXPECT_EQ(liveTextureCount(), textures) << "the ended burst's picture is gone";
+}
+
+// The renderer replaced in the middle of a game, as when the last monitor goes and comes back:
+// every texture the layer made on the old one ends with it, before it, and the next frame on the
+// new one is the same picture, every text rasterised again and every image uploaded again.
+TEST_F(DrawingLayerTest, AGameGoesOnTheSameOnARendererThatReplacedItsOwn) {
+    const std::int64_t textures = liveTextureCount();
+    auto first = std::make_unique<SoftwareScreen>();
+    applicationRenderer = first->renderer();
+    fitToScreen();
+    Application application = NewApplication();
+    createMainMenu();
+    startNewGame();
+    for (int i = 0; i < 4; ++i) {
+        currentGame->spawnNextAsteroid();
+        currentGame->asteroids.back()->y = 100.0f + 150.0f * static_cast<float>(i);
+    }
+    handleLetter(static_cast<SDL_Keycode>(currentGame->asteroids[1]->Word()[0]));
+    currentGame->asteroids[2]->Destroy();
+    currentGame->asteroids[2]->explosion->Update(50.0f);
+    currentPlayer->Update(20.0f);
+    application.Render();
+    const SurfacePtr before = first->snapshot();
+
+    applicationRenderer = nullptr;
+    first.reset();
+    EXPECT_EQ(liveTextureCount(), textures) << "every texture ended with its renderer";
+    SoftwareScreen second;
+    applicationRenderer = second.renderer();
+    fitToScreen();
+    for (const char* frame : {"the first frame on the new renderer", "the next"}) {
+        second.clear();
+        application.Render();
+        const SurfacePtr after = second.snapshot();
+        EXPECT_EQ(differingPixels(before.get(), after.get()), 0) << frame;
+    }
+    resetAllState();
+    applicationRenderer = screen().renderer();
 }
 
 }  // namespace

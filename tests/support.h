@@ -88,8 +88,7 @@ std::int64_t drawsSince(const std::mt19937_64& before, std::int64_t limit = 1000
                                          const std::vector<Particle>& expected);
 ::testing::AssertionResult sameExplosion(const ExplosionParticleEffect& actual,
                                          const ExplosionParticleEffect& expected);
-// A burst with the same particles and time left, and a canvas of its own still to be made: a
-// burst owns its canvas texture, so it cannot be copied as it is.
+// A burst with the same particles and time left, to be drawn the plain way beside the original.
 ExplosionParticleEffect copyOfParticles(const ExplosionParticleEffect& explosion);
 
 // The plain way of drawing effects: one Particle::Draw per square, in list order, which the
