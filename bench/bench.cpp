@@ -338,13 +338,14 @@ std::vector<Scene> sceneTable() {
         scene(
             "part: menu labels only", Measure::frame, menuScene, [] { partFrame(drawMainMenu); },
             steady),
-        scene("frame: menu", Measure::frame, menuScene, menuFrame, {250.0, 0.0, true}),
-        scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {600.0, 0.0, true}),
+        scene("frame: menu", Measure::frame, menuScene, menuFrame, {2400.0, 0.0, true}),
+        scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {2400.0, 0.0, true}),
         scene("frame: level 20, 3 live + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
               steadyFrame, {2400.0, 0.0, true}),
         scene(
             "frame: level 20, 3 moving + 20 inert explosions", Measure::frame,
-            [] { movingBurstsScene(3, 20); }, movingBurstsFrame, steady, putBurstsBack),
+            [] { movingBurstsScene(3, 20); }, movingBurstsFrame, {2400.0, 0.0, true},
+            putBurstsBack),
         scene("frame: level 20, 3 live explosions", Measure::frame, levelTwenty(3, 0), steadyFrame,
               steady),
         scene("frame: level 20, no explosions", Measure::frame, levelTwenty(0, 0), steadyFrame,
@@ -1069,7 +1070,7 @@ void compareOnThisRenderer(std::FILE* out) {
     std::fprintf(out,
                  "on this renderer, against the same pictures drawn with plain SDL calls, the "
                  "most of three frames (pixels that differ, largest channel difference; only a "
-                 "scaled image may differ, by up to 4):\n"
+                 "scaled image may differ, by up to 3):\n"
                  "  the busy wave, its labels on their page and a burst among them: %s\n"
                  "  the ship and its exhaust: %s\n  3 live bursts: %s\n"
                  "  the game's texts and the typed-word box: %s\n  the menu over the stars: %s\n"

@@ -31,21 +31,7 @@ void Canvas::Clear(SDL_Color color) const {
 }
 
 void Canvas::Image(class Image& image, const SDL_Rect& place) const {
-    SDL_Texture* const texture = image.On(painter_.renderer());
-    if (texture == nullptr) {
-        return;
-    }
-    const SDL_Rect pixels = view_.ToScreen(place);
-    const SDL_Rect& area = image.Area();
-    // Copied texel for pixel where it is drawn at its own size, mixed from its nearest texels
-    // where it is scaled.
-    const SDL_ScaleMode wanted =
-        pixels.w == area.w && pixels.h == area.h ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
-    SDL_ScaleMode mode = wanted;
-    if (SDL_GetTextureScaleMode(texture, &mode) == 0 && mode != wanted) {
-        SDL_SetTextureScaleMode(texture, wanted);
-    }
-    painter_.Copy(texture, area, pixels);
+    painter_.CopyImage(image, view_.ToScreen(place));
 }
 
 void Canvas::Fill(SDL_Color color, std::span<const SDL_Rect> places) const {

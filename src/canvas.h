@@ -6,7 +6,7 @@
 // 3840 x 2160 needs on Mesa's llvmpipe, the renderer of every machine without a graphics driver
 // (docs/drawing.md):
 // - every copy and fill goes out as two triangles of one winding, for llvmpipe's linear
-//   rasteriser (painter.cpp);
+//   rasteriser, and an image is stretched once for the size it is drawn at (painter.cpp);
 // - a text is copied by the boxes of it that carry ink;
 // - the texts of labels lie on pages that they share, so that a wave's labels are drawn from one
 //   texture (labels.cpp);
@@ -17,11 +17,12 @@
 // - A request is on the renderer when it returns, over everything drawn before it, and leaves
 //   the pixels that the plain SDL calls named with it leave: on SDL's software renderer and on
 //   the accelerated one, over any picture, in any frame. One exception, an image drawn at another
-//   size than its own on Mesa's llvmpipe: where llvmpipe's linear rasteriser takes its copy (two
-//   triangles of one winding, over a part of the screen where nothing else is drawn that it
-//   cannot take), it filters the texels with 8-bit weights stepped in fixed point, where SDL's
-//   own copy, in two windings, is filtered through the shader: a channel may come out up to 4
-//   levels off (tests/gl holds every request to its plain calls, and images to this).
+//   size than its own on the accelerated renderer: it is stretched once for that size by SDL's
+//   own copy into a texture of its own and copied from there texel for pixel (painter.cpp), so
+//   its texels are mixed for where each pixel falls in that texture, not on the screen. The two
+//   places differ in the last bits of floating point; where that moves a mixing weight across an
+//   8-bit step, a channel comes out a level or two off (3 at most seen, docs/drawing.md; tests/gl
+//   holds every request to its plain calls, and images to that).
 // - Requests set the draw colour they fill with, and each says what colour it leaves set.
 // - Nothing is drawn outside the layout's pixels on a screen of another shape (fitToScreen).
 // - Drawing a frame that draws what the last one drew allocates nothing and makes no texture.

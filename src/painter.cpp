@@ -23,6 +23,18 @@ namespace meteorkeys {
 
 namespace {
 
+// Sets the filter `texture` is copied with: texel for pixel, or mixed from its nearest texels.
+void filterBy(SDL_Texture* texture, SDL_ScaleMode wanted) {
+    SDL_ScaleMode mode = wanted;
+    if (SDL_GetTextureScaleMode(texture, &mode) == 0 && mode != wanted) {
+        SDL_SetTextureScaleMode(texture, wanted);
+    }
+}
+
+bool ownSize(const Image& image, const SDL_Rect& destination) {
+    return destination.w == image.Area().w && destination.h == image.Area().h;
+}
+
 // SDL's own calls, rectangle by rectangle. SDL's software renderer blends a triangle with other
 // arithmetic than a copy on SDL 3, and a call costs it nothing worth saving.
 class SoftwarePainter final : public Painter {
@@ -39,6 +51,14 @@ public:
             const SDL_Rect destination{corner.x + box.x, corner.y + box.y, box.w, box.h};
             SDL_RenderCopy(renderer(), texture, &source, &destination);
         }
+    }
+    void CopyImage(Image& image, const SDL_Rect& destination) override {
+        SDL_Texture* const texture = image.On(renderer());
+        if (texture == nullptr) {
+            return;
+        }
+        filterBy(texture, ownSize(image, destination) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_RenderCopy(renderer(), texture, &image.Area(), &destination);
     }
     void Fill(SDL_Color color, std::span<const SDL_Rect> rectangles) override {
         SDL_SetRenderDrawColor(renderer(), color.r, color.g, color.b, color.a);
@@ -83,6 +103,26 @@ public:
                 texelsOf(source, width, height));
         }
         Draw(texture);
+    }
+    // An image at another size is stretched once for that size by SDL's own copy into a texture
+    // of its own, then copied texel for pixel.
+    void CopyImage(Image& image, const SDL_Rect& destination) override {
+        SDL_Texture* const texture = image.On(renderer());
+        if (texture == nullptr) {
+            return;
+        }
+        if (ownSize(image, destination)) {
+            filterBy(texture, SDL_ScaleModeNearest);
+            Copy(texture, image.Area(), destination);
+            return;
+        }
+        if (SDL_Texture* const stretched =
+                image.StretchedOn(renderer(), destination.w, destination.h)) {
+            Copy(stretched, SDL_Rect{0, 0, destination.w, destination.h}, destination);
+            return;
+        }
+        filterBy(texture, SDL_ScaleModeLinear);
+        Copy(texture, image.Area(), destination);
     }
     void Fill(SDL_Color color, std::span<const SDL_Rect> rectangles) override {
         SDL_SetRenderDrawColor(renderer(), color.r, color.g, color.b, color.a);

@@ -43,6 +43,9 @@ public:
     // copied texel for pixel with the area's corner at `corner`: SDL_RenderCopy of each.
     virtual void CopyBoxes(SDL_Texture* texture, const SDL_Rect& area,
                            std::span<const SDL_Rect> boxes, SDL_Point corner) = 0;
+    // SDL_RenderCopy(renderer, image, nullptr, &destination), the image mixed from its nearest
+    // texels where `destination` is not its own size, copied texel for pixel where it is.
+    virtual void CopyImage(Image& image, const SDL_Rect& destination) = 0;
     // SDL_RenderFillRects in `color`; leaves the draw colour at `color`.
     virtual void Fill(SDL_Color color, std::span<const SDL_Rect> rectangles) = 0;
     // A frame and the background inside it, each a rectangle of its colour, the frame's first:

@@ -243,6 +243,43 @@ SDL_Texture* Image::On(SDL_Renderer* renderer) {
     return texture_.get();
 }
 
+SDL_Texture* Image::StretchedOn(SDL_Renderer* renderer, int width, int height) {
+    SDL_Texture* const original = On(renderer);
+    if (original == nullptr) {
+        return nullptr;
+    }
+    int madeWidth = 0;
+    int madeHeight = 0;
+    if (stretched_ && stretched_.renderer() == renderer &&
+        SDL_QueryTexture(stretched_.get(), nullptr, nullptr, &madeWidth, &madeHeight) == 0 &&
+        madeWidth == width && madeHeight == height) {
+        return stretched_.get();
+    }
+    stretched_.reset();
+    if (SDL_RenderTargetSupported(renderer) != SDL_TRUE) {
+        return nullptr;
+    }
+    Texture stretched = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!stretched) {
+        return nullptr;
+    }
+    // Copied unblended, so that every texel holds what the copy gives there, alpha and all.
+    SDL_Texture* const screen = SDL_GetRenderTarget(renderer);
+    SDL_SetTextureScaleMode(original, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(original, SDL_BLENDMODE_NONE);
+    const bool copied = SDL_SetRenderTarget(renderer, stretched.get()) == 0 &&
+                        SDL_RenderCopy(renderer, original, nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(renderer, screen);
+    SDL_SetTextureBlendMode(original, SDL_BLENDMODE_BLEND);
+    if (!copied) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(stretched.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(stretched.get(), SDL_ScaleModeNearest);
+    stretched_ = std::move(stretched);
+    return stretched_.get();
+}
+
 Image loadTexture(SDL_Renderer* renderer, const char* path) {
     const SurfacePtr loaded(IMG_Load(path));
     if (!loaded) {

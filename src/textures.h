@@ -78,6 +78,11 @@ public:
     // Its texture on `renderer`, made from the pixels when it is on no other; null when it
     // cannot be made there.
     SDL_Texture* On(SDL_Renderer* renderer);
+    // A texture of `width` x `height` on `renderer` holding the image as SDL's own copy of it,
+    // mixed from its nearest texels, leaves it there: made by that copy into the texture the
+    // first time it is asked for at that size, and kept for the next. Null where the renderer
+    // cannot draw into textures.
+    SDL_Texture* StretchedOn(SDL_Renderer* renderer, int width, int height);
 
 private:
     friend Image loadTexture(SDL_Renderer* renderer, const char* path);
@@ -85,6 +90,7 @@ private:
     SurfacePtr pixels_;
     Texture texture_;
     SDL_Rect area_{};
+    Texture stretched_;
 };
 
 // The one image loader: a PNG file as an image, its texture made on `renderer`; none when the

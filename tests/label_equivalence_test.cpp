@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app.h"
+#include "canvas.h"
 #include "game.h"
 #include "menu.h"
 #include "painter.h"
@@ -299,6 +300,46 @@ TEST_F(GameTest, LabelTextIsOneSlotOfAPageSharedByTheWave) {
     EXPECT_EQ(liveTextureCount(), before + 1) << "the old label went when the new one came";
     EXPECT_EQ(pages.slotCount(), 2U);
     EXPECT_EQ(describe(asteroid->wordTexture.Area()), describe(room));
+}
+
+// A label shows every field of the frame it is asked for, whatever frame its text was first
+// drawn in: another background, a wider padding and border, a larger size.
+TEST_P(LabelEquivalenceTest, LabelShowsEveryFieldOfItsFrame) {
+    SoftwareScreen& target = this->target();
+    const Viewport& view = applicationViewport;
+    Font font = openFont(fontPath, asteroidFontSize);
+    Raster text;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    const SDL_Color red{220, 50, 47, 255};
+    ASSERT_TRUE(renderText(font, "department", red, target.renderer(), text, width, height));
+    const SDL_Point corner{700, 400};
+    Canvas(target.renderer()).Label(text, corner, SDL_Point{width, height},
+                                    LabelFrame{red, SDL_Color{0, 43, 54, 255}, 1, 1});
+    const LabelFrame frame{SDL_Color{133, 153, 0, 255}, SDL_Color{90, 20, 120, 255}, 4, 3};
+    const SDL_Point size{width + 30, height + 9};
+    paintStripes(target.renderer());
+    Canvas(target.renderer()).Label(text, corner, size, frame);
+    const SurfacePtr drawn = target.snapshot();
+
+    paintStripes(target.renderer());
+    const SurfacePtr rendered = renderBlended(font.OpenForScreen(view), "department", red);
+    ASSERT_NE(rendered, nullptr);
+    const SDL_Point at = view.ToScreen(corner);
+    const SDL_Rect box{at.x, at.y, std::max(view.Length(size.x), rendered->w),
+                       std::max(view.Length(size.y), rendered->h)};
+    const SDL_Rect background = view.Around(box, frame.padding);
+    const SDL_Rect outside = view.Around(background, frame.border);
+    SDL_Renderer* const renderer = target.renderer();
+    SDL_SetRenderDrawColor(renderer, 133, 153, 0, 255);
+    SDL_RenderFillRect(renderer, &outside);
+    SDL_SetRenderDrawColor(renderer, 90, 20, 120, 255);
+    SDL_RenderFillRect(renderer, &background);
+    const TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, rendered.get()));
+    const SDL_Rect copied{at.x, at.y, rendered->w, rendered->h};
+    SDL_RenderCopy(renderer, texture.get(), nullptr, &copied);
+    const SurfacePtr expected = target.snapshot();
+    EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
 }
 
 // The menu shows its three labels over the stars, each its text rendered for the screen and

@@ -213,8 +213,10 @@ void copyTextPlainly(TTF_Font* font, const std::string& text, SDL_Color color, S
     SDL_RenderCopy(applicationRenderer, texture.get(), nullptr, &place);
 }
 
-// An image at its own size is copied texel for pixel, exactly; scaled, llvmpipe's linear
-// rasteriser filters it in fixed point and SDL's copy in floating point, at most 4 levels apart.
+// An image at its own size is copied texel for pixel, exactly; at another, it is stretched once
+// by SDL's own copy at the corner of a texture of that size and copied from there, the texels
+// mixed for each pixel a few bits of floating point from where SDL's copy at that place mixes
+// them: at most 3 levels apart.
 TEST_F(AcceleratedCanvasTest, ImagesAreCopiedOntoTheirPlaceScaledAsSdlCopiesThem) {
     const SDL_Rect places[] = {{100, -10, 64, 64}, {1800, 1040, 64, 64}, {500, 300, 200, 90}};
     for (const SDL_Rect& place : places) {
@@ -227,7 +229,7 @@ TEST_F(AcceleratedCanvasTest, ImagesAreCopiedOntoTheirPlaceScaledAsSdlCopiesThem
                                         ownSize ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
                 SDL_RenderCopy(renderer(), asteroidTexture.get(), nullptr, &pixels);
             },
-            ownSize ? 0 : 4))
+            ownSize ? 0 : 3))
             << place.x << ", " << place.y << ", " << place.w << " x " << place.h;
     }
 }
@@ -446,7 +448,7 @@ TEST_F(AcceleratedCanvasTest, TheShipAndAWaveShowWhatTheirPartsDrawnPlainlyShow)
                                     scaled ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
                                 SDL_RenderCopy(renderer(), player->texture.get(), nullptr, &ship);
                             },
-                            scaled ? 4 : 0));
+                            scaled ? 3 : 0));
 
     Game wave;
     for (int i = 0; i < 24; ++i) {
@@ -460,7 +462,7 @@ TEST_F(AcceleratedCanvasTest, TheShipAndAWaveShowWhatTheirPartsDrawnPlainlyShow)
     // The texts rendered before, as the game renders them before the frames that draw them.
     const PlainWave plain(wave);
     EXPECT_TRUE(
-        samePicture([&] { wave.Draw(renderer()); }, [&] { plain.Draw(wave); }, scaled ? 4 : 0));
+        samePicture([&] { wave.Draw(renderer()); }, [&] { plain.Draw(wave); }, scaled ? 3 : 0));
     wave.asteroids.clear();
 }
 
@@ -505,13 +507,9 @@ TEST_F(AcceleratedCanvasTest, AGameGoesOnTheSameOnARendererThatReplacedItsOwn) {
     AcceleratedScreen::MakeRenderer();
     applicationRenderer = AcceleratedScreen::renderer.get();
     fitToScreen();
-    // The first frame that draws a scaled image on a renderer filters it as SDL's own copy does;
-    // the later ones as the linear rasteriser does, as the frame before the change did.
-    const int firstTolerance = view().Length(64) != 64 ? 4 : 0;
-    for (const int tolerance : {firstTolerance, 0}) {
+    for (const char* frame : {"the first frame on the new renderer", "the next"}) {
         drawGameView(application);
-        EXPECT_EQ(differences(readScreen(), before, tolerance), "")
-            << (tolerance == firstTolerance ? "the first frame on the new renderer" : "the next");
+        EXPECT_EQ(differences(readScreen(), before, 0), "") << frame;
         Canvas(applicationRenderer).Present();
     }
 }
