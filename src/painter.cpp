@@ -104,25 +104,30 @@ public:
         }
         Draw(texture);
     }
-    // An image at another size is stretched once for that size by SDL's own copy into a texture
-    // of its own, then copied texel for pixel.
+    // An image is copied texel for pixel, stretched first, where it is drawn at another size,
+    // by SDL's own copy into a texture of that size: its opaque middle unblended, the boxes of the
+    // rest that carry any alpha blended. llvmpipe blends a pixel in several times what it takes
+    // to copy one: at 3840 x 2160 on two cores, level 20's two dozen rocks, blended whole, cost
+    // 1,770 us over the bare frame, against 1,250 with the middle of each copied.
     void CopyImage(Image& image, const SDL_Rect& destination) override {
-        SDL_Texture* const texture = image.On(renderer());
-        if (texture == nullptr) {
+        const Image::Sized sized = image.At(renderer(), destination.w, destination.h);
+        if (sized.texture == nullptr) {
+            if (SDL_Texture* const texture = image.On(renderer())) {
+                filterBy(texture, SDL_ScaleModeLinear);
+                Copy(texture, image.Area(), destination);
+            }
             return;
         }
-        if (ownSize(image, destination)) {
-            filterBy(texture, SDL_ScaleModeNearest);
-            Copy(texture, image.Area(), destination);
-            return;
+        filterBy(sized.texture, SDL_ScaleModeNearest);
+        const SDL_Rect& opaque = sized.cut->opaque;
+        if (opaque.w > 0) {
+            SDL_SetTextureBlendMode(sized.texture, SDL_BLENDMODE_NONE);
+            Copy(sized.texture, opaque,
+                 SDL_Rect{destination.x + opaque.x, destination.y + opaque.y, opaque.w, opaque.h});
+            SDL_SetTextureBlendMode(sized.texture, SDL_BLENDMODE_BLEND);
         }
-        if (SDL_Texture* const stretched =
-                image.StretchedOn(renderer(), destination.w, destination.h)) {
-            Copy(stretched, SDL_Rect{0, 0, destination.w, destination.h}, destination);
-            return;
-        }
-        filterBy(texture, SDL_ScaleModeLinear);
-        Copy(texture, image.Area(), destination);
+        CopyBoxes(sized.texture, SDL_Rect{0, 0, destination.w, destination.h}, sized.cut->blended,
+                  SDL_Point{destination.x, destination.y});
     }
     void Fill(SDL_Color color, std::span<const SDL_Rect> rectangles) override {
         SDL_SetRenderDrawColor(renderer(), color.r, color.g, color.b, color.a);

@@ -243,41 +243,50 @@ SDL_Texture* Image::On(SDL_Renderer* renderer) {
     return texture_.get();
 }
 
-SDL_Texture* Image::StretchedOn(SDL_Renderer* renderer, int width, int height) {
+Image::Sized Image::At(SDL_Renderer* renderer, int width, int height) {
     SDL_Texture* const original = On(renderer);
     if (original == nullptr) {
-        return nullptr;
+        return Sized{};
+    }
+    if (width == area_.w && height == area_.h) {
+        return Sized{original, &cut_};
     }
     int madeWidth = 0;
     int madeHeight = 0;
     if (stretched_ && stretched_.renderer() == renderer &&
         SDL_QueryTexture(stretched_.get(), nullptr, nullptr, &madeWidth, &madeHeight) == 0 &&
         madeWidth == width && madeHeight == height) {
-        return stretched_.get();
+        return Sized{stretched_.get(), &stretchedCut_};
     }
     stretched_.reset();
     if (SDL_RenderTargetSupported(renderer) != SDL_TRUE) {
-        return nullptr;
+        return Sized{};
     }
     Texture stretched = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!stretched) {
-        return nullptr;
+    const SurfacePtr texels(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!stretched || !texels) {
+        return Sized{};
     }
-    // Copied unblended, so that every texel holds what the copy gives there, alpha and all.
+    // Copied unblended, so that every texel holds what the copy gives there, alpha and all, and
+    // read back for where it is opaque.
     SDL_Texture* const screen = SDL_GetRenderTarget(renderer);
     SDL_SetTextureScaleMode(original, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(original, SDL_BLENDMODE_NONE);
     const bool copied = SDL_SetRenderTarget(renderer, stretched.get()) == 0 &&
-                        SDL_RenderCopy(renderer, original, nullptr, nullptr) == 0;
+                        SDL_RenderCopy(renderer, original, nullptr, nullptr) == 0 &&
+                        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                             texels->pixels, texels->pitch) == 0;
     SDL_SetRenderTarget(renderer, screen);
     SDL_SetTextureBlendMode(original, SDL_BLENDMODE_BLEND);
     if (!copied) {
-        return nullptr;
+        return Sized{};
     }
     SDL_SetTextureBlendMode(stretched.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(stretched.get(), SDL_ScaleModeNearest);
     stretched_ = std::move(stretched);
-    return stretched_.get();
+    stretchedCut_ = cutOf(texels.get());
+    return Sized{stretched_.get(), &stretchedCut_};
 }
 
 Image loadTexture(SDL_Renderer* renderer, const char* path) {
@@ -296,6 +305,7 @@ Image loadTexture(SDL_Renderer* renderer, const char* path) {
         return Image{};
     }
     image.area_ = SDL_Rect{0, 0, pixels->w, pixels->h};
+    image.cut_ = cutOf(pixels.get());
     image.pixels_ = std::move(pixels);
     return image;
 }
@@ -359,6 +369,53 @@ std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface) {
         }
     }
     return boxes;
+}
+
+Cut cutOf(SDL_Surface* surface) {
+    const SDL_PixelFormat& format = *surface->format;
+    if (format.BytesPerPixel != 4 || format.Amask == 0 || SDL_MUSTLOCK(surface)) {
+        return Cut{SDL_Rect{}, {SDL_Rect{0, 0, surface->w, surface->h}}};
+    }
+    const auto pixel = [surface](int x, int y) -> std::uint32_t& {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                y * surface->pitch)[x];
+    };
+    // The largest opaque rectangle, row by row: for each column how many opaque pixels stand on
+    // it down to this row, and for each run of columns at least that tall the rectangle it
+    // spans.
+    Cut cut;
+    std::vector<int> heights(static_cast<std::size_t>(surface->w) + 1, 0);
+    std::vector<int> columns;
+    std::int64_t largest = 0;
+    for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+            const bool opaque = (pixel(x, y) & format.Amask) == format.Amask;
+            heights[static_cast<std::size_t>(x)] =
+                opaque ? heights[static_cast<std::size_t>(x)] + 1 : 0;
+        }
+        columns.clear();
+        for (int x = 0; x <= surface->w; ++x) {
+            while (!columns.empty() && heights[static_cast<std::size_t>(columns.back())] >=
+                                           heights[static_cast<std::size_t>(x)]) {
+                const int height = heights[static_cast<std::size_t>(columns.back())];
+                columns.pop_back();
+                const int left = columns.empty() ? 0 : columns.back() + 1;
+                if (std::int64_t{height} * (x - left) > largest) {
+                    largest = std::int64_t{height} * (x - left);
+                    cut.opaque = SDL_Rect{left, y - height + 1, x - left, height};
+                }
+            }
+            columns.push_back(x);
+        }
+    }
+    // The rest by the boxes of its ink, read from a copy with the opaque rectangle left out.
+    const SurfacePtr rest(SDL_ConvertSurfaceFormat(surface, format.format, 0));
+    if (!rest) {
+        return Cut{SDL_Rect{}, {SDL_Rect{0, 0, surface->w, surface->h}}};
+    }
+    SDL_FillRect(rest.get(), &cut.opaque, 0);
+    cut.blended = inkedBoxes(rest.get());
+    return cut;
 }
 
 }  // namespace meteorkeys

@@ -61,6 +61,18 @@ void endTextures(SDL_Renderer* renderer);
 // whose alpha cannot be read is one box.
 std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface);
 
+// How a picture lies in its pixels: the largest rectangle of them that is opaque, which is
+// copied unblended, and boxes that hold every other pixel with any alpha and no pixel twice,
+// which are blended. Blending an opaque pixel or a fully transparent one changes nothing that
+// copying it or leaving it out would not.
+struct Cut {
+    SDL_Rect opaque{};
+    std::vector<SDL_Rect> blended;
+};
+// The cut of 32-bit pixels with alpha; one box of the whole surface, to be blended, when their
+// alpha cannot be read.
+Cut cutOf(SDL_Surface* surface);
+
 // A picture from a file: its pixels, kept, and their texture on the renderer it was last drawn
 // on, made again from them on another. It is drawn scaled to wherever it is put: filtered
 // linearly when its size on the screen is not its own, texel for pixel when it is.
@@ -78,11 +90,17 @@ public:
     // Its texture on `renderer`, made from the pixels when it is on no other; null when it
     // cannot be made there.
     SDL_Texture* On(SDL_Renderer* renderer);
-    // A texture of `width` x `height` on `renderer` holding the image as SDL's own copy of it,
-    // mixed from its nearest texels, leaves it there: made by that copy into the texture the
-    // first time it is asked for at that size, and kept for the next. Null where the renderer
-    // cannot draw into textures.
-    SDL_Texture* StretchedOn(SDL_Renderer* renderer, int width, int height);
+
+    // The picture at `width` x `height` on `renderer`, texel for pixel, with its cut.
+    struct Sized {
+        SDL_Texture* texture = nullptr;  // null where it cannot be had
+        const Cut* cut = nullptr;
+    };
+    // At its own size, its texture; at another, a texture of that size holding what SDL's own
+    // copy of it, mixed from its nearest texels, leaves there, made by that copy the first time
+    // it is asked for at that size and kept for the next. None where the renderer cannot draw
+    // into textures.
+    Sized At(SDL_Renderer* renderer, int width, int height);
 
 private:
     friend Image loadTexture(SDL_Renderer* renderer, const char* path);
@@ -90,7 +108,9 @@ private:
     SurfacePtr pixels_;
     Texture texture_;
     SDL_Rect area_{};
+    Cut cut_;
     Texture stretched_;
+    Cut stretchedCut_;
 };
 
 // The one image loader: a PNG file as an image, its texture made on `renderer`; none when the
