@@ -6,7 +6,8 @@
 // 3840 x 2160 needs on Mesa's llvmpipe, the renderer of every machine without a graphics driver
 // (docs/drawing.md):
 // - every copy and fill goes out as two triangles of one winding, for llvmpipe's linear
-//   rasteriser, and an image is stretched once for the size it is drawn at (painter.cpp);
+//   rasteriser; an image is stretched once for the size it is drawn at, and its opaque middle
+//   copied unblended (painter.cpp);
 // - a text is copied by the boxes of it that carry ink;
 // - the texts of labels lie on pages that they share, so that a wave's labels are drawn from one
 //   texture (labels.cpp);

@@ -7,7 +7,7 @@
 // then on every label of the wave is copied from the same page. The frame and background are
 // filled around it in one call.
 
-#include <algorithm>
+#include <utility>
 
 #include "canvas.h"
 

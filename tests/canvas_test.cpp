@@ -8,12 +8,15 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game.h"
+#include "game_in_play.h"
 #include "hud.h"
 #include "menu.h"
 #include "particles.h"
@@ -126,6 +129,83 @@ TEST(InkedBoxesTest, HoldEveryInkedPixelOnceAndFewBlankOnes) {
     }
 }
 
+// An image is cut into the largest rectangle of it that is opaque, copied unblended, and boxes
+// of the rest that carry any alpha, blended: every pixel with any alpha lies in one of them and
+// no pixel in two, and the rectangle holds no pixel that is not opaque.
+TEST(CutTest, TheOpaqueMiddleIsOpaqueAndEveryOtherInkedPixelIsBlendedOnce) {
+    struct Case {
+        const char* name;
+        std::function<SurfacePtr()> make;
+        double leastOpaqueShare;  // of the pixels with any alpha, copied unblended at the least
+    };
+    const auto file = [](const char* path) {
+        const SurfacePtr loaded(IMG_Load(path));
+        return SurfacePtr(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
+                                 : nullptr);
+    };
+    const Case cases[] = {
+        {"the asteroid", [&] { return file(asteroidTexturePath); }, 0.5},
+        {"the ship", [&] { return file(playerTexturePath); }, 0.2},
+        {"a disc with a soft edge",
+         [] {
+             SurfacePtr disc(
+                 SDL_CreateRGBSurfaceWithFormat(0, 128, 100, 32, SDL_PIXELFORMAT_ARGB8888));
+             for (int y = 0; y < disc->h; ++y) {
+                 auto* row = reinterpret_cast<std::uint32_t*>(
+                     static_cast<std::uint8_t*>(disc->pixels) + y * disc->pitch);
+                 for (int x = 0; x < disc->w; ++x) {
+                     const double d = std::hypot(x - 63.5, y - 49.5);
+                     const double alpha = std::clamp(45.0 - d, 0.0, 1.0);
+                     row[x] = (static_cast<std::uint32_t>(alpha * 255.0) << 24U) | 0x808080U;
+                 }
+             }
+             return disc;
+         },
+         0.5},
+        {"nothing opaque", [] { return surfaceWith(40, 30, [](int x, int) { return x > 4; }); },
+         0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfacePtr surface = c.make();
+        ASSERT_NE(surface, nullptr);
+        const Cut cut = cutOf(surface.get());
+        std::vector<int> covered(static_cast<std::size_t>(surface->w) * surface->h, 0);
+        const auto cover = [&](const SDL_Rect& box) {
+            ASSERT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.w <= surface->w &&
+                        box.y + box.h <= surface->h)
+                << describe(box);
+            for (int y = box.y; y < box.y + box.h; ++y) {
+                for (int x = box.x; x < box.x + box.w; ++x) {
+                    covered[static_cast<std::size_t>(y) * surface->w + x] += 1;
+                }
+            }
+        };
+        cover(cut.opaque);
+        for (const SDL_Rect& box : cut.blended) {
+            cover(box);
+        }
+        int inked = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                const std::uint32_t alpha = row[x] >> 24U;
+                const int times = covered[static_cast<std::size_t>(y) * surface->w + x];
+                ASSERT_LE(times, 1) << "(" << x << ", " << y << ") is copied twice";
+                ASSERT_TRUE(alpha == 0 || times == 1) << "(" << x << ", " << y << ") is left out";
+                const bool inOpaque = x >= cut.opaque.x && x < cut.opaque.x + cut.opaque.w &&
+                                      y >= cut.opaque.y && y < cut.opaque.y + cut.opaque.h;
+                ASSERT_TRUE(!inOpaque || alpha == 255)
+                    << "(" << x << ", " << y << ") of alpha " << alpha << " is copied unblended";
+                inked += alpha > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(cut.opaque.w * cut.opaque.h, c.leastOpaqueShare * inked)
+            << describe(cut.opaque) << " of " << inked << " pixels with ink";
+    }
+}
+
 TEST(InkedBoxesTest, PixelsWithoutAlphaAreOneBoxOfTheWhole) {
     const SurfacePtr opaque(SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 24, SDL_PIXELFORMAT_RGB24));
     const std::vector<SDL_Rect> boxes = inkedBoxes(opaque.get());
@@ -203,16 +283,7 @@ TEST_F(DrawingLayerTest, AGameGoesOnTheSameOnARendererThatReplacedItsOwn) {
     applicationRenderer = first->renderer();
     fitToScreen();
     Application application = NewApplication();
-    createMainMenu();
-    startNewGame();
-    for (int i = 0; i < 4; ++i) {
-        currentGame->spawnNextAsteroid();
-        currentGame->asteroids.back()->y = 100.0f + 150.0f * static_cast<float>(i);
-    }
-    handleLetter(static_cast<SDL_Keycode>(currentGame->asteroids[1]->Word()[0]));
-    currentGame->asteroids[2]->Destroy();
-    currentGame->asteroids[2]->explosion->Update(50.0f);
-    currentPlayer->Update(20.0f);
+    playAGame();
     application.Render();
     const SurfacePtr before = first->snapshot();
 

@@ -38,10 +38,32 @@ void paintStripes(SDL_Renderer* renderer) {
     }
 }
 
-// The label drawn with plain SDL calls: the frame and background filled, the text rendered now
-// in `textColor` blended over them. The text's box is its layout size on the screen or its
-// rendering where that is larger, the background one padding beyond it and the frame one border
-// beyond that, each at least a pixel; where a layout point lands is the viewport's to say.
+// A label drawn with plain SDL calls: the text's box at the layout point `corner`, its layout
+// size `size` on the screen or the rendering `text` where that is larger; the background
+// `frame.padding` beyond it and the frame `frame.border` beyond that, each at least a pixel, both
+// filled; the text blended over them. Where a layout point lands is the viewport's to say.
+void drawLabelPlainly(SDL_Renderer* renderer, SDL_Point corner, SDL_Point size,
+                      const LabelFrame& frame, SDL_Surface* text) {
+    const Viewport& view = applicationViewport;
+    const SDL_Point at = view.ToScreen(corner);
+    const SDL_Rect box{at.x, at.y, std::max(view.Length(size.x), text->w),
+                       std::max(view.Length(size.y), text->h)};
+    const SDL_Rect background = view.Around(box, frame.padding);
+    const SDL_Rect outside = view.Around(background, frame.border);
+    const SDL_Color& f = frame.color;
+    const SDL_Color& b = frame.background;
+    SDL_SetRenderDrawColor(renderer, f.r, f.g, f.b, f.a);
+    SDL_RenderFillRect(renderer, &outside);
+    SDL_SetRenderDrawColor(renderer, b.r, b.g, b.b, b.a);
+    SDL_RenderFillRect(renderer, &background);
+    const TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, text));
+    const SDL_Rect copied{at.x, at.y, text->w, text->h};
+    SDL_RenderCopy(renderer, texture.get(), nullptr, &copied);
+}
+
+// An asteroid drawn with plain SDL calls: its image copied, its label's text rendered now in
+// `textColor`, 10 pixels right of the 64-pixel image and centred on its middle row, in a frame of
+// the colour of `targeted` with one pixel of padding and one of border.
 void drawPlainly(SDL_Renderer* renderer, Asteroid& asteroid, SDL_Color textColor) {
     const Viewport& view = applicationViewport;
     Font font = openFont(fontPath, asteroidFontSize);
@@ -50,22 +72,14 @@ void drawPlainly(SDL_Renderer* renderer, Asteroid& asteroid, SDL_Color textColor
     const SDL_Rect image{static_cast<int>(asteroid.x), static_cast<int>(asteroid.y), 64, 64};
     const SDL_Rect imagePixels = view.ToScreen(image);
     SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &imagePixels);
-    const SDL_Point corner =
-        view.ToScreen(SDL_Point{image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2});
-    const SDL_Rect box{corner.x, corner.y,
-                       std::max(view.Length(asteroid.wordTextureWidth), text->w),
-                       std::max(view.Length(asteroid.wordTextureHeight), text->h)};
-    const SDL_Rect background = view.Around(box, 1);
-    const SDL_Rect frame = view.Around(background, 1);
     const SDL_Color colour =
         asteroid.targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, 255);
-    SDL_RenderFillRect(renderer, &frame);
-    SDL_SetRenderDrawColor(renderer, 0, 43, 54, 255);
-    SDL_RenderFillRect(renderer, &background);
-    const TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, text.get()));
-    const SDL_Rect copied{corner.x, corner.y, text->w, text->h};
-    SDL_RenderCopy(renderer, texture.get(), nullptr, &copied);
+    drawLabelPlainly(renderer,
+                     SDL_Point{image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2},
+                     SDL_Point{asteroid.wordTextureWidth, asteroid.wordTextureHeight},
+                     LabelFrame{SDL_Color{colour.r, colour.g, colour.b, 255},
+                                SDL_Color{0, 43, 54, 255}, 1, 1},
+                     text.get());
 }
 
 // Where the label's frame lies in the layout: the text sits 10 pixels right of the 64-pixel
@@ -325,19 +339,7 @@ TEST_P(LabelEquivalenceTest, LabelShowsEveryFieldOfItsFrame) {
     paintStripes(target.renderer());
     const SurfacePtr rendered = renderBlended(font.OpenForScreen(view), "department", red);
     ASSERT_NE(rendered, nullptr);
-    const SDL_Point at = view.ToScreen(corner);
-    const SDL_Rect box{at.x, at.y, std::max(view.Length(size.x), rendered->w),
-                       std::max(view.Length(size.y), rendered->h)};
-    const SDL_Rect background = view.Around(box, frame.padding);
-    const SDL_Rect outside = view.Around(background, frame.border);
-    SDL_Renderer* const renderer = target.renderer();
-    SDL_SetRenderDrawColor(renderer, 133, 153, 0, 255);
-    SDL_RenderFillRect(renderer, &outside);
-    SDL_SetRenderDrawColor(renderer, 90, 20, 120, 255);
-    SDL_RenderFillRect(renderer, &background);
-    const TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, rendered.get()));
-    const SDL_Rect copied{at.x, at.y, rendered->w, rendered->h};
-    SDL_RenderCopy(renderer, texture.get(), nullptr, &copied);
+    drawLabelPlainly(target.renderer(), corner, size, frame, rendered.get());
     const SurfacePtr expected = target.snapshot();
     EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
 }

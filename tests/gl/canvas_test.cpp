@@ -25,6 +25,7 @@
 
 #include "app.h"
 #include "game.h"
+#include "../game_in_play.h"
 #include "hud.h"
 #include "menu.h"
 #include "particles.h"
@@ -483,18 +484,7 @@ void drawGameView(Application& application) {
 // the same picture, every text rasterised again and every image uploaded again.
 TEST_F(AcceleratedCanvasTest, AGameGoesOnTheSameOnARendererThatReplacedItsOwn) {
     Application application = NewApplication();
-    createMainMenu();
-    mainMenu = true;
-    applicationRunning = true;
-    activateMenuItem();
-    for (int i = 0; i < 4; ++i) {
-        currentGame->spawnNextAsteroid();
-        currentGame->asteroids.back()->y = 100.0f + 150.0f * static_cast<float>(i);
-    }
-    handleLetter(static_cast<SDL_Keycode>(currentGame->asteroids[1]->Word()[0]));
-    currentGame->asteroids[2]->Destroy();
-    currentGame->asteroids[2]->explosion->Update(50.0f);
-    currentPlayer->Update(20.0f);
+    playAGame();
     application.Render();
     drawGameView(application);
     const std::vector<std::uint32_t> before = readScreen();
