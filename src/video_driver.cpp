@@ -1,6 +1,7 @@
 #include "video_driver.h"
 
 #include <SDL_hints.h>
+#include <SDL_version.h>
 #include <dlfcn.h>
 #include <strings.h>
 
@@ -35,12 +36,21 @@ std::optional<SdlRelease> sdl3Release() {
     return release;
 }
 
+SdlRelease sdlRelease() {
+    if (const std::optional<SdlRelease> sdl3 = sdl3Release()) {
+        return *sdl3;
+    }
+    SDL_version linked{};
+    SDL_GetVersion(&linked);
+    return SdlRelease{linked.major, linked.minor, linked.patch};
+}
+
 bool inWaylandSession(const char* waylandDisplay, const char* sessionType) {
     return (waylandDisplay != nullptr && *waylandDisplay != '\0') ||
            (sessionType != nullptr && strcasecmp(sessionType, "wayland") == 0);
 }
 
-VideoHints videoHintsFor(bool waylandSession, std::optional<SdlRelease> sdl3) {
+VideoHints videoHintsFor(bool waylandSession, SdlRelease sdl) {
     VideoHints hints;
     // In a Wayland session only a Wayland window is drawn at the output's own pixels: sway and
     // KWin 5 magnify an X11 window at a fractional scale, and the text blurs. SDL 2 takes X11
@@ -54,19 +64,22 @@ VideoHints videoHintsFor(bool waylandSession, std::optional<SdlRelease> sdl3) {
     // set (su, ssh -X, a kiosk's startx): libwayland then prints "error: XDG_RUNTIME_DIR is
     // invalid or not set in the environment." where nothing is wrong.
     hints.videoDriver = waylandSession ? "wayland,x11,kmsdrm" : "x11,kmsdrm";
-    // SDL 3 before 3.2.18 waits forever in Wayland_ShowWindow when the compositor asks it to
-    // decorate the window itself, as KWin does when no decoration plugin is installed (SDL issue
-    // 13295, fixed by pull request 13326 in 3.2.18 and 3.4.0): SDL makes the window again with
-    // libdecor's decorations and waits for a configure that never comes. Without libdecor it
-    // keeps the window it has; a full-screen window shows no decorations either way.
-    hints.withoutLibdecor = sdl3.has_value() && *sdl3 < SdlRelease{3, 2, 18};
+    // When the compositor asks a new window to decorate itself, as KWin does with no decoration
+    // plugin, SDL makes the window again for libdecor's decorations, and before these releases
+    // the new one never shows: SDL 2 before 2.30.0 leaves it unmapped, the picture never reaching
+    // the screen (SDL issue 8173, fixed by pull request 8208), and SDL 3 before 3.2.18 waits
+    // forever in Wayland_ShowWindow for a configure that never comes (SDL issue 13295, fixed by
+    // pull request 13326 in 3.2.18 and 3.4.0). Without libdecor SDL keeps the window it has; a
+    // full-screen window shows no decorations either way.
+    hints.withoutLibdecor =
+        sdl < SdlRelease{2, 30, 0} || (sdl.major == 3 && sdl < SdlRelease{3, 2, 18});
     return hints;
 }
 
 void requestVideoDriver() {
     const VideoHints hints = videoHintsFor(
         inWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")),
-        sdl3Release());
+        sdlRelease());
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hints.videoDriver, SDL_HINT_DEFAULT);
     if (hints.withoutLibdecor) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);

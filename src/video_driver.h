@@ -20,6 +20,9 @@ struct SdlRelease {
 // tell which SDL 3 is underneath.
 std::optional<SdlRelease> sdl3Release();
 
+// The SDL the game runs on: SDL 3's release under sdl2-compat, SDL 2's own otherwise.
+SdlRelease sdlRelease();
+
 // Whether the game runs in a Wayland session, by the environment SDL itself reads: a Wayland
 // display named, or a session of type "wayland". Either may be null (unset).
 bool inWaylandSession(const char* waylandDisplay, const char* sessionType);
@@ -34,8 +37,8 @@ struct VideoHints {
     bool operator==(const VideoHints& other) const;
 };
 
-// The hints for a session of that kind on that SDL 3 (none: SDL 2 itself).
-VideoHints videoHintsFor(bool waylandSession, std::optional<SdlRelease> sdl3);
+// The hints for a session of that kind on that SDL (2.x or 3.x).
+VideoHints videoHintsFor(bool waylandSession, SdlRelease sdl);
 
 // Sets the hints for this process's session and SDL. Runs before SDL_Init.
 void requestVideoDriver();

@@ -50,19 +50,23 @@ TEST(VideoDriverTest, AWaylandSessionIsOneWithAWaylandDisplayOrOfThatType) {
 
 struct HintsCase {
     bool waylandSession;
-    std::optional<SdlRelease> sdl3;
+    SdlRelease sdl;
     VideoHints hints;
 };
 
 // Wayland first in a Wayland session on SDL 2 and SDL 3 alike, never tried elsewhere; libdecor
-// kept out on the SDL 3 releases that hang on a compositor that asks for client-side
-// decorations, 3.2.17 and before (the 3.1 previews too), and only there.
+// kept out on the releases whose window never shows when the compositor asks it to decorate
+// itself, SDL 2 before 2.30.0 and SDL 3 before 3.2.18 (the 3.1 previews too), and only there.
 TEST(VideoDriverTest, TheDriversAndTheLibdecorHintFollowTheSessionAndTheSdl) {
     constexpr const char* wayland = "wayland,x11,kmsdrm";
     constexpr const char* x11 = "x11,kmsdrm";
     const HintsCase cases[] = {
-        {true, std::nullopt, {wayland, false}},
-        {false, std::nullopt, {x11, false}},
+        {true, SdlRelease{2, 26, 5}, {wayland, true}},
+        {false, SdlRelease{2, 26, 5}, {x11, true}},
+        {true, SdlRelease{2, 28, 5}, {wayland, true}},
+        {true, SdlRelease{2, 30, 0}, {wayland, false}},
+        {true, SdlRelease{2, 32, 10}, {wayland, false}},
+        {false, SdlRelease{2, 32, 10}, {x11, false}},
         {true, SdlRelease{3, 1, 6}, {wayland, true}},
         {true, SdlRelease{3, 2, 10}, {wayland, true}},
         {true, SdlRelease{3, 2, 17}, {wayland, true}},
@@ -74,9 +78,9 @@ TEST(VideoDriverTest, TheDriversAndTheLibdecorHintFollowTheSessionAndTheSdl) {
         {false, SdlRelease{3, 4, 18}, {x11, false}},
     };
     for (const HintsCase& sdl : cases) {
-        EXPECT_EQ(videoHintsFor(sdl.waylandSession, sdl.sdl3), sdl.hints)
-            << (sdl.waylandSession ? "a Wayland session" : "no Wayland session") << " on "
-            << (sdl.sdl3 ? ::testing::PrintToString(*sdl.sdl3) : std::string("SDL 2"));
+        EXPECT_EQ(videoHintsFor(sdl.waylandSession, sdl.sdl), sdl.hints)
+            << (sdl.waylandSession ? "a Wayland session" : "no Wayland session") << " on SDL "
+            << ::testing::PrintToString(sdl.sdl);
     }
 }
 
@@ -106,15 +110,17 @@ std::optional<SdlRelease> sdl3ReleaseByFileName() {
 }
 
 // On sdl2-compat the SDL2 API says 2.32.x whatever SDL 3 is underneath; SDL 3's own release is
-// the one its library file carries. On SDL 2 itself there is none.
-TEST(VideoDriverTest, TheSdl3ReleaseIsThatOfTheLoadedLibrary) {
+// the one its library file carries, and the game goes by it. On SDL 2 itself there is no SDL 3,
+// and the game goes by SDL 2's own release.
+TEST(VideoDriverTest, TheSdlIsTheSdl3OfTheLoadedLibraryOrSdl2Itself) {
     SDL_version linked{};
     SDL_GetVersion(&linked);
+    const SdlRelease sdl2{linked.major, linked.minor, linked.patch};
     const std::optional<SdlRelease> byFileName = sdl3ReleaseByFileName();
-    EXPECT_EQ(sdl3Release(), byFileName)
-        << "SDL2 API " << int(linked.major) << '.' << int(linked.minor) << '.' << int(linked.patch);
+    EXPECT_EQ(sdl3Release(), byFileName) << "SDL2 API " << ::testing::PrintToString(sdl2);
+    EXPECT_EQ(sdlRelease(), byFileName.value_or(sdl2));
     if (!byFileName) {
-        EXPECT_LT(linked.minor * 1000 + linked.patch, 32 * 1000 + 50)
+        EXPECT_LT(sdl2, (SdlRelease{2, 32, 50}))
             << "sdl2-compat without a libSDL3.so.0.MINOR.MICRO among the loaded libraries";
     }
 }
