@@ -207,7 +207,10 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
   [ "$sharp" = no ] || drawn="its own pixels"
   off=$(printf '%s, ' "${measured[@]}")
   desktop=$compositor
-  [ "$compositor" != kwin ] || desktop="$compositor ($decorations decorations)"
+  if [ "$compositor" = kwin ]; then
+    desktop="$compositor (with Breeze)"
+    [ "$decorations" != none ] || desktop="$compositor (no decoration plugin)"
+  fi
   [ "$compositor" != mutter ] || desktop="$compositor ($(mutterMode))"
   echo "$desktop at scale $outputScale, $client client: SDL $sdl, $driver, renderer" \
     "${outputSize/ / x } on a $screenWidth x $screenHeight output ($drawn); thumbnail" \
@@ -306,7 +309,7 @@ for run in "${runs[@]}"; do
   what="$compositor at output scale $scale on a $size output, $client client"
   if [ "$compositor" = kwin ]; then
     name+="-$decorations"
-    what+=", $decorations decorations"
+    what+=", decorations: $decorations"
   fi
   names+=("$name")
   echo "== $what"
