@@ -87,6 +87,8 @@ testUser=""
 summary() {
   local status=$?
   if [ -n "$testUser" ]; then
+    # The work tree stays for a look at the logs, no longer owned by a user that is gone.
+    [ -z "${work:-}" ] || chown -R 0:0 "$work" 2>/dev/null || true
     inChroot userdel "$testUser" >/dev/null 2>&1 || true
     inChroot groupdel "$testUser" >/dev/null 2>&1 || true
     testUser=""
