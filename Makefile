@@ -147,7 +147,12 @@ package: game
 	@scripts/install-packages.sh package
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
-	lintian --info --fail-on error,warning "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)"
+	# lintian leaves a file of its index of ELF files in TMPDIR (mldbm-elf-*, Debian 12's 2.116
+	# does): it gets a directory of its own, removed after it.
+	scratch=$$(mktemp -d) && status=0 && \
+	  TMPDIR=$$scratch lintian --info --fail-on error,warning \
+	    "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)" || status=$$?; \
+	  rm -rf "$$scratch"; exit $$status
 
 # Plays the real game under Xvfb and writes its pictures into docs/: the menu, a game in play,
 # the game-over screen and a short animation of a word typed until its asteroid bursts. They are
