@@ -55,7 +55,12 @@ prepareInputMethod() {
   inputMethodEnvironment=(HOME="$inputMethodHome/home" XDG_CONFIG_HOME="$inputMethodHome/config"
     XDG_DATA_HOME="$inputMethodHome/home/data" XDG_CACHE_HOME="$inputMethodHome/home/cache"
     XDG_RUNTIME_DIR="$inputMethodHome/runtime" PATH="/usr/bin:/bin:/usr/sbin:/sbin" LANG=C.UTF-8
-    NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory)
+    NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile)
+  # Settings (GSettings) in a key file of the session's own; anthy starts in hiragana, as a
+  # player who types Japanese leaves it (its own default is Latin).
+  mkdir -p "$inputMethodHome/config/glib-2.0/settings"
+  printf '[org/freedesktop/ibus/engine/anthy/common]\ninput-mode=0\n' \
+    >"$inputMethodHome/config/glib-2.0/settings/keyfile"
   case "$inputMethodName" in
     ibus)
       # The daemon at an address of the run's own, its configuration in memory.
@@ -101,7 +106,9 @@ startInputMethod() {
   # the session as a player's does. The bus names itself to what it starts.
   local pairs="" entry
   for entry in "${inputMethodEnvironment[@]}"; do
-    [ -n "${entry#*=}" ] && [ "${entry%%=*}" != DBUS_SESSION_BUS_ADDRESS ] || continue
+    if [ -z "${entry#*=}" ] || [ "${entry%%=*}" = DBUS_SESSION_BUS_ADDRESS ]; then
+      continue
+    fi
     pairs+=${pairs:+,}${entry%%=*},${entry#*=}
   done
   dbus-send --session --dest=org.freedesktop.DBus --type=method_call /org/freedesktop/DBus \

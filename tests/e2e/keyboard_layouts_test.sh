@@ -105,7 +105,7 @@ fail() {
 
 # The key codes of the key-downs in a run, one line. A key code of a character is its code point.
 codesOf() { awk '$1 == "down" { printf "%s%s", sep, $2; sep = " " } END { print "" }' "$1"; }
-characterOf() { printf "\\U$(printf '%08x' "$1")"; }
+characterOf() { printf '%b' "\\U$(printf '%08x' "$1")"; }
 
 declare -A drivers
 for entry in "${layouts[@]}"; do
