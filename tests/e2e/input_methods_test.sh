@@ -12,7 +12,7 @@
 # - a word plays, letter by letter, and Escape goes back to the menu and quits with status 0;
 # - the input method and everything it started end with the run, and its files go.
 # It prints, for each run, the time from a key's press to the game's line on standard output
-# (median and slowest of 20 presses), to hold against the game alone; it is not judged.
+# (median and slowest of 21 presses), to hold against the game alone; it is not judged.
 # Usage: input_methods_test.sh <meteorkeys-binary> <repository-root>
 # Needs METEORKEYS_WORDS, METEORKEYS_KEY_PROBE and METEORKEYS_KEY_LATENCY (the test runner sets
 # them).
@@ -60,40 +60,20 @@ if [ -n "${METEORKEYS_INPUT_METHODS_INNER:-}" ]; then
     compositorInputMethod=$inputMethodCommand
     imOnWayland=yes
     startCompositor kwin 1
-    keyWindow=$compositorWindow
   else
     startSessionBus
     startDesktop "$desktopName"
   fi
   [ "$method" = - ] || startInputMethod
   [ "$method" = - ] || inputMethodGameEnvironment
-  gameEnvironment+=("LD_PRELOAD=$METEORKEYS_KEY_PROBE" "METEORKEYS_KEY_FILE=$keys"
-    SDL_AUDIODRIVER=dummy)
-  (cd "$root" && exec env "${gameEnvironment[@]}" "$binary") >"$log" 2>"$errors" &
-  program=$!
-  deadline=$((SECONDS + 60))
-  until grep -q '^driver ' "$keys" 2>/dev/null; do
-    if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-      fail "the game read no events within 60 s: $(head -c 600 "$errors")"
-      exit 1
-    fi
-    sleep 0.2
-  done
+  gameEnvironment+=(SDL_AUDIODRIVER=dummy)
+  startProbedProgram "$keys"
   if [ "$desktopName" = kwin ]; then
     window=$compositorWindow
   else
     window=$(xdotool search --pid "$program" --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
   fi
-  # The window has the keyboard once a key reaches it: Down, then Up back to New Game.
-  deadline=$((SECONDS + 30))
-  until grep -q '^down ' "$keys"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "no key reached the game within 30 s"; exit 1; }
-    xdotool windowfocus "$window" >/dev/null 2>&1 || true
-    press Down
-    sleep 0.5
-    grep -q '^down ' "$keys" || continue
-    press Up
-  done
+  focusProbedProgram "$keys" "$window"
   sleep 1
   shoot before || exit 1
   downsBefore=$(grep -c '^down ' "$keys")
@@ -119,27 +99,25 @@ if [ -n "${METEORKEYS_INPUT_METHODS_INNER:-}" ]; then
     fail "$newBright more bright pixels after the letters than before: a panel or preedit" \
       "over the game (screenshots kept)"
 
-  # A game: a word played letter by letter, then the time of each key to its line.
+  # A game: the time of each key to its line, then a word played letter by letter. The first
+  # asteroid comes two seconds in; a letter targets it, Backspace takes the letter back and the
+  # letter picks a target afresh, a line each, and a last Backspace leaves nothing typed.
   startGameFromMenu
   sleep 2
+  letter=$(targetAnAsteroid)
+  [ -n "$letter" ] || { fail "no first letter of the game's words targeted an asteroid"; exit 1; }
+  presses=()
+  for _ in $(seq 10); do presses+=(BackSpace "$letter"); done
+  presses+=(BackSpace)
+  "$METEORKEYS_KEY_LATENCY" "$log" "${presses[@]}" >"$scratch/latency" ||
+    fail "the key timer failed"
+  read -r timed median slowest < <(awk '$2 != "none" { t[++n] = $2 } END {
+    if (n == 0) { print 0, 0, 0; exit }
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (t[j] < t[i]) { s = t[i]; t[i] = t[j]; t[j] = s }
+    printf "%d %.2f %.2f\n", n, t[int((n + 1) / 2)] / 1000, t[n] / 1000 }' "$scratch/latency")
+  [ "$timed" -eq "${#presses[@]}" ] ||
+    fail "$timed of ${#presses[@]} Backspaces and letters wrote a line: $(tr '\n' ' ' <"$scratch/latency")"
   typeTargetWord
-  if [ -z "$typed" ]; then
-    typed=$(targetAnAsteroid)
-    [ -n "$typed" ] || fail "no letter targeted an asteroid after \"$completed\""
-  fi
-  if [ -n "$typed" ]; then
-    # Backspace takes the letter back, and the letter picks a target afresh: a line each.
-    presses=()
-    for _ in $(seq 10); do presses+=(BackSpace "${typed:0:1}"); done
-    "$METEORKEYS_KEY_LATENCY" "$log" "${presses[@]}" >"$scratch/latency" ||
-      fail "the key timer failed"
-    read -r timed median slowest < <(awk '$2 != "none" { t[++n] = $2 } END {
-      if (n == 0) { print 0, 0, 0; exit }
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (t[j] < t[i]) { s = t[i]; t[i] = t[j]; t[j] = s }
-      printf "%d %.2f %.2f\n", n, t[int((n + 1) / 2)] / 1000, t[n] / 1000 }' "$scratch/latency")
-    [ "$timed" -eq "${#presses[@]}" ] ||
-      fail "$timed of ${#presses[@]} Backspaces and letters wrote a line: $(tr '\n' ' ' <"$scratch/latency")"
-  fi
   quitByEscapes
   [ "$quitStatus" = 0 ] ||
     fail "Escape to the menu and out ended the game with status $quitStatus: $(head -c 600 "$errors")"

@@ -38,26 +38,8 @@ if [ -n "${METEORKEYS_LAYOUTS_INNER:-}" ]; then
   trap 'stopProgram; stopCompositor' EXIT
   startCompositor kwin 1 "$layout"
   clientEnvironment "$client"
-  gameEnvironment+=("LD_PRELOAD=$METEORKEYS_KEY_PROBE" "METEORKEYS_KEY_FILE=$scratch/keys")
-  (cd "$root" && exec env "${gameEnvironment[@]}" "$binary") >"$log" 2>"$errors" &
-  program=$!
-  deadline=$((SECONDS + 60))
-  until grep -q '^driver ' "$scratch/keys" 2>/dev/null; do
-    if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-      fail "the game read no events within 60 s: $(head -c 600 "$errors")"
-      exit 1
-    fi
-    sleep 0.2
-  done
-  # The window has the keyboard once the first key reaches it: Down, then Up back to New Game.
-  deadline=$((SECONDS + 30))
-  until grep -q '^down ' "$scratch/keys"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "no key reached the game within 30 s"; exit 1; }
-    press Down
-    sleep 0.5
-    grep -q '^down ' "$scratch/keys" || continue
-    press Up
-  done
+  startProbedProgram "$scratch/keys"
+  focusProbedProgram "$scratch/keys"
   : >"$scratch/keys.before"
   while [ "$(wc -l <"$scratch/keys")" -ne "$(wc -l <"$scratch/keys.before")" ]; do
     cp "$scratch/keys" "$scratch/keys.before"
