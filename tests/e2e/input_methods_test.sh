@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Every key reaches the game while an input method runs with a composing engine active, as a
 # player who writes Chinese or Japanese leaves it (input_method_lib.sh): IBus with libpinyin and
-# with anthy in hiragana, fcitx5 with pinyin, on the bare X server, under openbox and on KWin,
-# which starts the input method itself as Plasma does; and the game alone on the bare X server,
-# for the time a key takes without one. Each run, in an X server and a session bus of its own:
+# with anthy in hiragana, fcitx5 with pinyin, on the bare X server, under openbox, on KWin, which
+# starts the input method itself as Plasma does, and on weston (desktop_lib.sh), which has no
+# text-input-v3; and the game alone on the bare X server, for the time a key takes without one.
+# On weston SDL 2 hands every key to the input method whatever the game asks (the README's limit):
+# there the run checks only that the limit still holds. Each run, in an X server and a session
+# bus of its own:
 # - the 26 letter keys pressed in the menu reach the game as the key-downs of a to z, in order
 #   (the key probe sees what SDL hands the game), and no text or editing of the input method's
 #   comes instead;
@@ -26,6 +29,7 @@ runs=(
   "openbox fcitx5 pinyin"
   "kwin ibus libpinyin"
   "kwin fcitx5 pinyin"
+  "wayland fcitx5 pinyin"
 )
 letters=(a b c d e f g h i j k l m n o p q r s t u v w x y z)
 # More bright pixels than this after the letters than before them is a panel or a preedit over
@@ -70,6 +74,8 @@ if [ -n "${METEORKEYS_INPUT_METHODS_INNER:-}" ]; then
   startProbedProgram "$keys"
   if [ "$desktopName" = kwin ]; then
     window=$compositorWindow
+  elif [ "$desktopName" = wayland ]; then
+    window=$keyWindow
   else
     window=$(xdotool search --pid "$program" --name '^Meteorkeys$' 2>/dev/null | head -n 1 || true)
   fi
@@ -91,6 +97,24 @@ if [ -n "${METEORKEYS_INPUT_METHODS_INNER:-}" ]; then
   done
   typedLetters=$(awk -v from="$downsBefore" '$1 == "down" && ++n > from && $2 >= 97 && $2 <= 122 {
     printf "%c", $2 }' "$keys")
+  sdl=$(awk '$1 == "sdl" { print $2; exit }' "$keys")
+  if [ "$desktopName" = wayland ] &&
+    awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] < 32 || (p[2] == 32 && p[3] < 50)) }'; then
+    # The limit the README states: SDL 2 on a compositor without text-input-v3 hands every key
+    # to the input method, which keeps the letters it composes. Should they come through, the
+    # README is wrong.
+    [ "${#typedLetters}" -lt "${#letters[@]}" ] ||
+      fail "on weston SDL $sdl gave the game every letter: SDL 2 no longer sends the keys to" \
+        "the input method there, and the README's limit is gone"
+    stopProgram
+    stopDesktop
+    stopSessionBus
+    stopInputMethod
+    [ "$failures" -eq 0 ] || exit 1
+    echo "weston, $method $engine: SDL $sdl, wayland; ${#typedLetters} of 26 letters, as the" \
+      "README says of SDL 2 on a desktop without text-input-v3"
+    exit 0
+  fi
   [ "$typedLetters" = "$(printf '%s' "${letters[@]}")" ] ||
     fail "of the 26 letters pressed, the game got \"$typedLetters\""
   ! grep -q '^text ' "$keys" || fail "the game got text events: $(grep '^text ' "$keys" | head -c 200)"
@@ -122,7 +146,6 @@ if [ -n "${METEORKEYS_INPUT_METHODS_INNER:-}" ]; then
   [ "$quitStatus" = 0 ] ||
     fail "Escape to the menu and out ended the game with status $quitStatus: $(head -c 600 "$errors")"
   driver=$(awk '$1 == "driver" { print $2; exit }' "$keys")
-  sdl=$(awk '$1 == "sdl" { print $2; exit }' "$keys")
   stopCompositor
   stopDesktop
   stopSessionBus
@@ -168,5 +191,5 @@ if [ "${#failed[@]}" -ne 0 ]; then
   echo "FAIL: ${failed[*]}; screenshots, key-downs and logs kept in $scratch" >&2
   exit 1
 fi
-echo "PASS: every letter reached the game, no panel showed, a word played and Escape quit," \
-  "with IBus and fcitx5 composing"
+echo "PASS: with IBus and fcitx5 composing every letter reached the game, no panel showed, a" \
+  "word played and Escape quit; on weston only SDL 3 takes the keys, as the README says"
