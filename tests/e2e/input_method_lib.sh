@@ -155,9 +155,12 @@ engineActive() {
   [ "$(env -i "${inputMethodEnvironment[@]}" ibus engine 2>/dev/null)" = "$inputMethodEngine" ] ||
     { env -i "${inputMethodEnvironment[@]}" ibus engine "$inputMethodEngine" >/dev/null 2>&1; false; }
 }
+# SDL asks for fcitx's input contexts once, as its video starts, under the portal's name, which
+# fcitx5 takes a while after its controller answers: a game started before would have none.
 fcitxAnswers() {
-  dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller \
-    org.fcitx.Fcitx.Controller1.CurrentInputMethod >/dev/null 2>&1
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Fcitx 2>/dev/null |
+    grep -q 'boolean true'
 }
 
 inputMethodGameEnvironment() {
