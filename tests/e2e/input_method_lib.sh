@@ -76,10 +76,13 @@ prepareInputMethod() {
       mkdir -p "$inputMethodHome/config/fcitx5"
       printf '[Behavior]\nActiveByDefault=True\nShareInputState=All\n' \
         >"$inputMethodHome/config/fcitx5/config"
-      printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' \
-        "DefaultIM=$inputMethodEngine" '' '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' \
-        '[Groups/0/Items/1]' "Name=$inputMethodEngine" 'Layout=' '' '[GroupOrder]' '0=Default' \
-        >"$inputMethodHome/config/fcitx5/profile"
+      {
+        printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' \
+          "DefaultIM=$inputMethodEngine" '' '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' ''
+        [ "$inputMethodEngine" = keyboard-us ] ||
+          printf '%s\n' '[Groups/0/Items/1]' "Name=$inputMethodEngine" 'Layout=' ''
+        printf '%s\n' '[GroupOrder]' '0=Default'
+      } >"$inputMethodHome/config/fcitx5/profile"
       inputMethodCommand=$(command -v fcitx5)
       ;;
     *)

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Every key reaches the game while an input method runs with a composing engine active, as a
 # player who writes Chinese or Japanese leaves it (input_method_lib.sh): IBus with libpinyin and
-# with anthy in hiragana, fcitx5 with pinyin, on the bare X server, under openbox, on KWin, which
-# starts the input method itself as Plasma does, and on weston (desktop_lib.sh), which has no
-# text-input-v3; and the game alone on the bare X server, for the time a key takes without one.
-# On weston SDL 2 hands every key to the input method whatever the game asks (the README's limit):
-# there the run checks only that the limit still holds. Each run, in an X server and a session
-# bus of its own:
+# with anthy in hiragana, fcitx5 with pinyin (and with its plain US keyboard), on the bare X
+# server, under openbox, on KWin, which starts the input method itself as Plasma does, and on
+# weston (desktop_lib.sh), which has no text-input-v3; and the game alone on the bare X server,
+# for the time a key takes without one. On weston SDL 2 hands every key to the input method
+# whatever the game asks (the README's limit): there the run checks only that the limit still
+# holds. Each run, in an X server and a session bus of its own:
 # - the 26 letter keys pressed in the menu reach the game as the key-downs of a to z, in order
-#   (the key probe sees what SDL hands the game), and no text or editing of the input method's
-#   comes instead;
+#   (the key probe sees what SDL hands the game), and no text event comes;
 # - no candidate panel or preedit shows: the screen after the letters has as many bright pixels
 #   as before them, give or take the stars;
 # - a word plays, letter by letter, and Escape goes back to the menu and quits with status 0;
@@ -25,6 +24,7 @@ set -euo pipefail
 runs=(
   "x11 - -"
   "x11 ibus libpinyin"
+  "x11 fcitx5 keyboard-us"
   "openbox ibus anthy"
   "openbox fcitx5 pinyin"
   "kwin ibus libpinyin"
