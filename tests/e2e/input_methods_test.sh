@@ -184,7 +184,11 @@ for run in "${runs[@]}"; do
   METEORKEYS_INPUT_METHODS_INNER=1 timeout -k 10 180 \
     xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$binary" "$root" \
     "$scratch/$name" "$run" || status=$?
-  [ "$status" -eq 0 ] || failed+=("$name")
+  if [ "$status" -ne 0 ]; then
+    # A run that says why has said it; one ended by the time limit or by the shell has not.
+    echo "FAIL: $run: the run ended with status $status" >&2
+    failed+=("$name")
+  fi
 done
 if [ "${#failed[@]}" -ne 0 ]; then
   keep=yes
