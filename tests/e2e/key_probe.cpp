@@ -1,10 +1,10 @@
 // Preloaded into the real game by the scripts that run it on Wayland desktops: it notes which
 // video driver SDL chose, "driver NAME", and the version of the SDL2 library, "sdl X.Y.Z" (2.32.50
 // and later is sdl2-compat on SDL 3), once the first events are read, every key-down that SDL
-// hands the game, "down SYM SCANCODE" (SDL's key code and scan code, in decimal), and the text
-// the keys typed, "text UTF-8", in the file named by METEORKEYS_KEY_FILE. So a script tells a key
-// that never reached the game from one the game received and did nothing with, and sees what a
-// keyboard layout makes of a key.
+// hands the game, "down SYM SCANCODE" (SDL's key code and scan code, in decimal), and any text
+// event, "text UTF-8" (the game turns text input off: none should come), in the file named by
+// METEORKEYS_KEY_FILE. So a script tells a key that never reached the game from one the game
+// received and did nothing with, and sees what a keyboard layout makes of a key.
 
 #include <SDL.h>
 #include <dlfcn.h>
