@@ -16,13 +16,16 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-tt
 # (dbus: dbus-daemon, dbus-send), xhost to let root into sway's Xwayland and pgrep (procps) to
 # find the Xwayland of the others; a headless mutter (49 on) is seen and driven through its
 # screen cast and remote desktop: PipeWire with its session manager, and GStreamer's PipeWire
-# source and converter under a Python script (tests/e2e/mutter_remote.py).
+# source and converter under a Python script (tests/e2e/mutter_remote.py). The input methods
+# players keep running (tests/e2e/input_method_lib.sh): IBus with its Wayland front end and the
+# libpinyin and anthy engines, fcitx5 with pinyin; XTest to time a key's press.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
                weston imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils libxfixes-dev
                desktop-file-utils appstream dpkg-dev file lintian fonts-dejavu-core
                sway kwin-wayland kwin-style-breeze mutter xwayland dbus x11-xserver-utils procps
                pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base
-               gir1.2-gstreamer-1.0 python3 python3-gi)
+               gir1.2-gstreamer-1.0 python3 python3-gi
+               ibus ibus-wayland ibus-libpinyin ibus-anthy fcitx5 fcitx5-chinese-addons libxtst-dev)
 # The Debian package: dpkg-shlibdeps (dpkg-dev, which uses file) finds its dependencies and
 # lintian checks it.
 package_packages=("${run_packages[@]}" dpkg-dev file lintian)

@@ -208,6 +208,25 @@ SDL_Point fullScreenWindowSize() {
     return SDL_Point{screen.w, screen.h};
 }
 
+namespace {
+
+// The game plays on key codes and never reads text, but SDL 2 turns text input on as its video
+// starts, and sdl2-compat turns it on for every window it makes while it is on. While it is on,
+// SDL on X11 hands every key to the D-Bus input method (IBus, fcitx5) and a Wayland compositor
+// with text-input-v3 routes the keys to its own; a composing engine (pinyin, anthy in hiragana)
+// then keeps the letters, no key-down comes for them, and its candidate panel opens over the
+// game. With text input off every key reaches the game, and the player's keyboard layout still
+// decides its key code. Taken as a step of making the window, so that a window made again gets
+// it too. Upstream: sdl2-compat issue 465 (2.32.54 on SDL 3.2: an SDL 2 program that wants every
+// key calls SDL_StopTextInput after starting video), SDL issue 14195 (SDL 3 on KDE Plasma 6.4
+// with IBus as its input method: no letter reaches the program).
+// On a compositor without text-input-v3 (weston) SDL 2, up to 2.32 at least, hands every key to
+// the D-Bus input method whether text input is on or not, and no hint turns that off; SDL 3 does
+// it only while text input is on.
+void takeKeysNotText() { SDL_StopTextInput(); }
+
+}  // namespace
+
 Display::Display() {
     requireRealDisplay();
     // The renderer draws in two dimensions and never tests depth. A window without a depth
@@ -224,6 +243,7 @@ Display::Display() {
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());
     }
+    takeKeysNotText();
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!renderer_) {
         throw FatalError("cannot create an accelerated renderer", SDL_GetError());

@@ -27,6 +27,8 @@
 #   `compositorX` (the display of its Xwayland), `xwaylandWidth` and `xwaylandHeight` (the size
 #   of Xwayland's screen) and fills `gameEnvironment` for a client that has both the Wayland and
 #   the X11 display, as in a player's Wayland session; clientEnvironment narrows it.
+#   With `compositorInputMethod` naming a program, kwin starts it as its input method, as Plasma
+#   starts the one its Virtual Keyboard setting names.
 # clientEnvironment default|x11|wayland
 #   default leaves the choice of driver to the game and SDL; x11 and wayland ask for that window,
 #   as a player would with SDL_VIDEODRIVER.
@@ -53,6 +55,7 @@ xwaylandHeight=0
 gameRuntime=""
 gameEnvironment=()
 compositorDecorations=breeze
+compositorInputMethod=""
 compositorRemote=""
 remoteRequests=""
 # sway refuses to run as root, and only then: run by root, it runs as nobody (util-linux's
@@ -257,7 +260,8 @@ startKWin() {
     --scale "$compositorScale" \
     --width "$(awk -v w="$screenWidth" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
     --height "$(awk -v h="$screenHeight" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
-    --xwayland --no-lockscreen "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
+    --xwayland --no-lockscreen ${compositorInputMethod:+--inputmethod "$compositorInputMethod"} \
+    "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
   compositorSocket=$compositorHome/runtime/meteorkeys-kwin
   waitForCompositor "it made no Wayland socket within 60 s" 60 test -S "$compositorSocket"
@@ -429,18 +433,19 @@ stopCompositor() {
 
 # Every process the desktop started, by whatever route (a service its bus started, a program
 # that left its parent), has the desktop's directory in its environment. Any still running a
-# while after the desktop has ended is a fault of the run: it is named and ended.
+# while after the desktop has ended is a fault of the run: it is named and ended. Another
+# directory and name, $1 and $2, look for what another part of the session left.
 endLeftovers() {
-  local deadline=$((SECONDS + 30)) left pid
+  local home=${1:-$compositorHome} name=${2:-$compositorName} deadline=$((SECONDS + 30)) left pid
   while :; do
-    left=$(grep -lsF -- "$compositorHome" /proc/[0-9]*/environ 2>/dev/null |
+    left=$(grep -lsF -- "$home" /proc/[0-9]*/environ 2>/dev/null |
       awk -F/ -v self=$$ '$3 != self { print $3 }' || true)
     [ -n "$left" ] || return 0
     [ "$SECONDS" -lt "$deadline" ] || break
     sleep 0.2
   done
   for pid in $left; do
-    echo "FAIL: $compositorName left a process behind: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+    echo "FAIL: $name left a process behind: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
     kill -9 "$pid" 2>/dev/null || true
   done
   failures=$((failures + 1))

@@ -2,9 +2,10 @@
 // video driver SDL chose, "driver NAME", the version of the SDL2 library, "sdl X.Y.Z", and on
 // sdl2-compat that of the SDL 3 under it, "sdl3 X.Y.Z", once the first events are read, every
 // key-down that SDL hands the game, "down SYM SCANCODE" (SDL's key code and scan code, in
-// decimal), and the text the keys typed, "text UTF-8", in the file named by METEORKEYS_KEY_FILE.
-// So a script tells a key that never reached the game from one the game received and did nothing
-// with, and sees what a keyboard layout makes of a key.
+// decimal), and any text event, "text UTF-8" (the game turns text input off: none should come),
+// in the file named by METEORKEYS_KEY_FILE. So a script tells a key that never reached the game
+// from one the game received and did nothing with, and sees what a keyboard layout makes of a
+// key.
 
 #include <SDL.h>
 #include <dlfcn.h>
