@@ -17,6 +17,7 @@
 #include "session.h"
 #include "state.h"
 #include "typing.h"
+#include "video_driver.h"
 
 namespace meteorkeys {
 
@@ -157,29 +158,8 @@ void Application::Render() {
     SDL_RenderPresent(applicationRenderer);
 }
 
-namespace {
-
-// sdl2-compat, the SDL2 API on SDL 3, reports version 2.32.50 and later; SDL 2 itself stays
-// below.
-bool onSdl3() {
-    SDL_version linked;
-    SDL_GetVersion(&linked);
-    return linked.minor > 32 || (linked.minor == 32 && linked.patch >= 50);
-}
-
-}  // namespace
-
 Libraries::Libraries() {
-    // In a Wayland session only a Wayland window is drawn at the output's own pixels: through
-    // XWayland, which SDL 2 prefers, sway and KWin 5 magnify the window at a fractional scale
-    // and the text blurs. X11 comes next, then the console's KMS/DRM, as in SDL's own order; a
-    // hint of default priority gives way to the player's SDL_VIDEODRIVER. SDL 3 keeps its own
-    // choice, Wayland where the compositor offers fifo-v1 and X11 elsewhere: as a Wayland client
-    // of KWin 6.3, SDL 3.2.10 hangs in SDL_CreateWindow (it waits for colour information whose
-    // events it has dropped), and KWin 6 draws an X11 window at the output's pixels.
-    if (!onSdl3()) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11,kmsdrm", SDL_HINT_DEFAULT);
-    }
+    requestVideoDriver();
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
              SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
     IMG_Init(IMG_INIT_PNG);

@@ -95,7 +95,10 @@ echo "with libsdl2-compat-dev providing libsdl2-dev: installs \"$installed\""
 
 # Takes the lock on $1 in the background, in `holder`, and returns once it is held.
 holdLock() {
-  "$holdLockTool" "$1" >"$scratch/holder.out" 2>&1 &
+  # Emptied here, not by the holder's own redirection: until the holder has opened it, the file
+  # would still say "held" for the holder before it.
+  : >"$scratch/holder.out"
+  "$holdLockTool" "$1" >>"$scratch/holder.out" 2>&1 &
   holder=$!
   local deadline=$((SECONDS + 30))
   until grep -qx held "$scratch/holder.out"; do

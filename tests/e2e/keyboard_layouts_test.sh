@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # With the player's keyboard layout, the game gets the same keys as it starts by itself in a
-# Wayland session (a Wayland client on SDL 2) as it gets as an X11 client through Xwayland: on KWin
+# Wayland session (a Wayland client) as it gets as an X11 client through Xwayland: on KWin
 # (compositor_lib.sh) with German, French, and US and Russian with Russian active, the same
 # physical keys pressed in the menu (the 26 letter keys of a US keyboard and the key right of L),
 # then Backspace, Up, Down and Escape, must reach the game as the same SDL key codes on both,
@@ -105,14 +105,9 @@ for entry in "${layouts[@]}"; do
     fi
     driver=$(awk '$1 == "driver" { print $2; exit }' "$scratch/$name/keys")
     sdl=$(awk '$1 == "sdl" { print $2; exit }' "$scratch/$name/keys")
-    # The game asks SDL 2 for Wayland first; SDL 3 (sdl2-compat, 2.32.50 and later) takes X11
-    # on KWin 6.3 by itself.
+    # The game asks SDL for Wayland first in a Wayland session, on SDL 2 and SDL 3 alike.
     wantedDriver=wayland
-    if [ "$client" = x11 ]; then
-      wantedDriver=x11
-    elif awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] > 32 || (p[2] == 32 && p[3] >= 50)) }'; then
-      wantedDriver=$driver
-    fi
+    [ "$client" = default ] || wantedDriver=$client
     [ "$driver" = "$wantedDriver" ] ||
       fail "$layout, $client client: SDL $sdl took the $driver video driver, not $wantedDriver"
     drivers[$client]=$driver
