@@ -6,7 +6,10 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "canvas.h"
 #include "fatal.h"
@@ -17,6 +20,7 @@
 #include "session.h"
 #include "state.h"
 #include "typing.h"
+#include "x11_screen.h"
 
 namespace meteorkeys {
 
@@ -213,19 +217,74 @@ void requireRealDisplay() {
 
 }  // namespace
 
-// SDL 2.26.5 (Debian 12) makes a desktop full-screen X window at the size asked for, centred on
-// the screen, and leaves it to the window manager to make it cover the screen
-// (_NET_WM_STATE_FULLSCREEN); from then on it counts the window, and the renderer its pixels, as
-// the screen's size. With no window manager (xinit or startx with the game alone, as kiosks and
-// cabinets run it) nobody answers: on a 3840 x 2160 screen a 1920 x 1080 window at +960+540
-// showed a quarter of a 3840 x 2160 picture. Asked for the screen's size, the window covers it
-// from the start, and a window manager has nothing to change.
-SDL_Point fullScreenWindowSize() {
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(0, &screen) != 0) {
-        return SDL_Point{ScreenWidth, ScreenHeight};
+namespace {
+
+bool onDriver(std::string_view name) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && name == driver;
+}
+
+// A black picture: a Wayland surface is mapped, and the compositor places it, only once it has
+// a picture.
+void presentBlack(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+}
+
+// Waits, two seconds at most, until the desktop has put the new window on an output: on
+// Wayland SDL learns the output when the compositor says the surface entered it, and moves the
+// window to that output's corner; on X11 the window manager has placed the window by the time it
+// shows it. The events stay queued for the game.
+void awaitPlacement(SDL_Window* window) {
+    const Uint8 placed = onDriver("wayland") ? SDL_WINDOWEVENT_MOVED : SDL_WINDOWEVENT_EXPOSED;
+    const Uint32 id = SDL_GetWindowID(window);
+    const Uint32 start = SDL_GetTicks();
+    std::vector<SDL_Event> events(256);
+    while (SDL_GetTicks() - start < 2000) {
+        SDL_PumpEvents();
+        const int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()),
+                                         SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].window.windowID == id && events[i].window.event == placed) {
+                return;
+            }
+        }
+        SDL_Delay(5);
     }
-    return SDL_Point{screen.w, screen.h};
+}
+
+}  // namespace
+
+// With SDL_WINDOWPOS_UNDEFINED SDL 2.26 and 3.2 count a window as on their first display, and
+// a window made full screen at once asks to be so on that display's output (Wayland), or is
+// placed on its monitor (X11): sway and KWin honour it, and the game opened on the first
+// monitor wherever the player was, with the keyboard left on the other. So the window is made
+// as a plain window, which the desktop places where the player is (on the output with the
+// focus), and made full screen on that output once the desktop has put it there.
+//
+// Where nothing manages windows on an X server, nothing places a window or makes it full screen:
+// SDL 2.26 and 3.2 list the screen's outputs as displays, not its RandR monitors, and a window
+// made full screen at once covers SDL's first display, the whole screen when it holds two
+// monitors (4480 x 1440, the picture straddling both). The window is made borderless over one
+// monitor instead.
+WindowPtr Display::openWindow() {
+    const std::uint32_t kind = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL;
+    if (const std::optional<SDL_Rect> monitor = unmanagedMonitor()) {
+        return WindowPtr(SDL_CreateWindow("Meteorkeys", monitor->x, monitor->y, monitor->w,
+                                          monitor->h, kind | SDL_WINDOW_BORDERLESS));
+    }
+    return WindowPtr(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight, kind));
+}
+
+void Display::showFullScreen() {
+    if (!managed_) {
+        return;
+    }
+    presentBlack(renderer_.get());
+    awaitPlacement(window_.get());
+    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 Display::Display() {
@@ -237,17 +296,16 @@ Display::Display() {
     // Made for OpenGL from the start: the accelerated renderer would make the window again, and
     // SDL 3.2.10 as a Wayland client of sway 1.10 loses its full-screen state then (the picture
     // stays a window of the size asked for, with the desktop's title bar).
-    const SDL_Point size = fullScreenWindowSize();
-    window_.reset(SDL_CreateWindow(
-        "Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL));
+    window_ = openWindow();
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());
     }
+    managed_ = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_BORDERLESS) == 0;
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!renderer_) {
         throw FatalError("cannot create an accelerated renderer", SDL_GetError());
     }
+    showFullScreen();
     // The game is played with the keys alone: the desktop's pointer, wherever the mouse was left,
     // would only hide part of the picture. Hidden while it is over the window, shown elsewhere.
     SDL_ShowCursor(SDL_DISABLE);

@@ -36,11 +36,6 @@ public:
     Libraries& operator=(const Libraries&) = delete;
 };
 
-// The size the desktop full-screen window is made at: that of the screen it opens on (SDL's
-// first display, where SDL_WINDOWPOS_UNDEFINED puts it), the layout's when SDL cannot tell.
-// Needs SDL's video started.
-SDL_Point fullScreenWindowSize();
-
 // The libraries, the desktop full-screen window and its accelerated renderer, opened the way the
 // game opens them. Throws FatalError when there is no real display, no window or no renderer.
 // Members go in reverse order: renderer, window, X errors as they were, then the libraries.
@@ -51,10 +46,18 @@ public:
     SDL_Renderer* renderer() const { return renderer_.get(); }
 
 private:
+    // The window as the game makes it, not yet full screen.
+    static WindowPtr openWindow();
+    // Full screen on the output the desktop placed the window on.
+    void showFullScreen();
+
     Libraries libraries_;
     VanishedWindowsTolerated x11Errors_;
     WindowPtr window_;
     RendererPtr renderer_;
+    // Whether a desktop places the window and makes it full screen; without one it is made
+    // over a monitor.
+    bool managed_ = true;
 };
 
 // The three star layers and the frame clock of a run.
