@@ -5,7 +5,7 @@
 # Benchmark, which only the tests and the benchmarks use.
 set -euo pipefail
 
-run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev libxrandr-dev)
+run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev libxrandr-dev libwayland-dev)
 # The end-to-end tests run the real program under Xvfb on Mesa's OpenGL, with a window manager
 # for the desktop full-screen window, weston for the runs with the game as a Wayland client (the
 # Wayland side of SDL comes with libsdl2, its EGL with libegl1), xdotool for key presses,

@@ -20,6 +20,7 @@
 #include "session.h"
 #include "state.h"
 #include "typing.h"
+#include "wayland_surface.h"
 #include "x11_screen.h"
 
 namespace meteorkeys {
@@ -35,6 +36,16 @@ void resetAllState() {
 }
 
 namespace {
+
+// With no output to show it on, nothing can be played: the world waits, and nothing is drawn.
+// SDL 2 before 2.30.2 would also crash presenting with vertical sync (SDL_RENDER_VSYNC=1) where
+// no display remains: it reads the display's refresh rate (SDL issue 9323).
+bool noDisplayRemains() {
+    return SDL_GetNumVideoDisplays() <= 0;
+}
+
+// The display of the run, which follows the outputs that come and go.
+Display* openDisplay = nullptr;
 
 // Whether the renderer's pixels are no longer those the picture was laid out for.
 bool screenChangedSize() {
@@ -90,6 +101,8 @@ void handleEvents() {
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             applicationRunning = false;
+        } else if (event.type == SDL_DISPLAYEVENT && openDisplay != nullptr) {
+            openDisplay->FollowDisplays();
         } else if (event.type == SDL_WINDOWEVENT && screenChangedSize()) {
             // A resize, a new output scale or another monitor: any window event can bring new
             // pixels, and not every such change comes as a change of the window's size.
@@ -113,7 +126,10 @@ Application NewApplication() {
 
 void Application::Frame(std::uint32_t now) {
     Advance(now);
-    Render();
+    // The last output may have gone among this frame's events.
+    if (!noDisplayRemains()) {
+        Render();
+    }
 }
 
 void Application::Advance(std::uint32_t now) {
@@ -132,6 +148,12 @@ void Application::Advance(std::uint32_t now) {
         currentPlayer->Update(deltaTime);
         currentGame->Update(deltaTime);
     }
+}
+
+void Application::Wait() {
+    SDL_WaitEventTimeout(nullptr, 100);
+    handleEvents();
+    lastTime = SDL_GetTicks();
 }
 
 void Application::DrawStars() {
@@ -224,6 +246,14 @@ bool onDriver(std::string_view name) {
     return driver != nullptr && name == driver;
 }
 
+// Whether the linked SDL 2 is at least 2.`minor`.`patch` (sdl2-compat counts as 2.32.50 and
+// later).
+bool sdlAtLeast(int minor, int patch) {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return linked.minor > minor || (linked.minor == minor && linked.patch >= patch);
+}
+
 // A black picture: a Wayland surface is mapped, and the compositor places it, only once it has
 // a picture.
 void presentBlack(SDL_Renderer* renderer) {
@@ -287,6 +317,31 @@ void Display::showFullScreen() {
     SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// SDL 2 before 2.28.2 reads the display of a Wayland window whenever the compositor configures
+// it, and every SDL call that hides, destroys or unmakes a full-screen window reads it too: with
+// the last output unplugged there is none, and when an output came back (a monitor switched off
+// and on, a dock, a KVM switch) the compositor's first configure crashed the game (SDL issue
+// 7961, fixed in 2.28.2 by pull request 7984). Unmapped, the window gets no configure; once a
+// display is there again SDL can hide it and show it, full screen on that output.
+void Display::FollowDisplays() {
+    if (!onDriver("wayland") || sdlAtLeast(28, 2)) {
+        return;
+    }
+    if (noDisplayRemains() && !unmapped_) {
+        unmapped_ = unmapWaylandSurface(window_.get());
+    } else if (!noDisplayRemains() && unmapped_) {
+        unmapped_ = false;
+        // Shown again as a plain window, placed and made full screen as at start-up.
+        SDL_HideWindow(window_.get());
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        SDL_ShowWindow(window_.get());
+        // SDL 2.26 waits for the configure of the first surface it shows, not of one shown again:
+        // a picture before it is a protocol error, which ends the game.
+        awaitWaylandCompositor(window_.get());
+        showFullScreen();
+    }
+}
+
 Display::Display() {
     requireRealDisplay();
     // The renderer draws in two dimensions and never tests depth. A window without a depth
@@ -306,9 +361,16 @@ Display::Display() {
         throw FatalError("cannot create an accelerated renderer", SDL_GetError());
     }
     showFullScreen();
+    openDisplay = this;
     // The game is played with the keys alone: the desktop's pointer, wherever the mouse was left,
     // would only hide part of the picture. Hidden while it is over the window, shown elsewhere.
     SDL_ShowCursor(SDL_DISABLE);
+}
+
+Display::~Display() {
+    if (openDisplay == this) {
+        openDisplay = nullptr;
+    }
 }
 
 namespace {
@@ -344,7 +406,7 @@ int run() {
     seedRandom(wallClockNanoseconds());
     try {
         // Declaration order is teardown order, reversed: state, then the display.
-        const Display display;
+        Display display;
         const RendererBinding binding(display.renderer());
 
         Application application = NewApplication();
@@ -353,7 +415,11 @@ int run() {
         mainMenu = true;
         applicationRunning = true;
         while (applicationRunning) {
-            application.Frame(SDL_GetTicks());
+            if (noDisplayRemains()) {
+                application.Wait();
+            } else {
+                application.Frame(SDL_GetTicks());
+            }
         }
         return 0;
     } catch (const FatalError& error) {

@@ -42,6 +42,11 @@ public:
 class Display {
 public:
     Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+    // Keeps the window whole through outputs that go and come; called on every display event.
+    void FollowDisplays();
     SDL_Window* window() const { return window_.get(); }
     SDL_Renderer* renderer() const { return renderer_.get(); }
 
@@ -58,6 +63,8 @@ private:
     // Whether a desktop places the window and makes it full screen; without one it is made
     // over a monitor.
     bool managed_ = true;
+    // Whether the window's picture was taken off its surface while no display remained.
+    bool unmapped_ = false;
 };
 
 // The three star layers and the frame clock of a run.
@@ -72,6 +79,9 @@ struct Application {
     void Frame(std::uint32_t now);
     // The frame without drawing: clock, events and world updates.
     void Advance(std::uint32_t now);
+    // A frame with no output to draw on: waits a while for events and handles them; the world
+    // does not move, and the next frame's delta starts here.
+    void Wait();
     // Draws the frame and presents it.
     void Render();
     // The three star layers, in their order.
