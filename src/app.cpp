@@ -20,7 +20,7 @@
 #include "session.h"
 #include "state.h"
 #include "typing.h"
-#include "wayland_surface.h"
+#include "wayland.h"
 #include "x11_screen.h"
 
 namespace meteorkeys {
@@ -40,9 +40,7 @@ namespace {
 // With no output to show it on, nothing can be played: the world waits, and nothing is drawn.
 // SDL 2 before 2.30.2 would also crash presenting with vertical sync (SDL_RENDER_VSYNC=1) where
 // no display remains: it reads the display's refresh rate (SDL issue 9323).
-bool noDisplayRemains() {
-    return SDL_GetNumVideoDisplays() <= 0;
-}
+bool noDisplayRemains() { return SDL_GetNumVideoDisplays() <= 0; }
 
 // The display of the run, which follows the outputs that come and go.
 Display* openDisplay = nullptr;
@@ -203,8 +201,18 @@ Libraries::Libraries() {
     // choice, Wayland where the compositor offers fifo-v1 and X11 elsewhere: as a Wayland client
     // of KWin 6.3, SDL 3.2.10 hangs in SDL_CreateWindow (it waits for colour information whose
     // events it has dropped), and KWin 6 draws an X11 window at the output's pixels.
+    //
+    // SDL 2 (2.26 to 2.32) crashes as a Wayland client when the first keyboard of a seat that had
+    // none is a virtual one (a remote desktop's, an on-screen keyboard, wtype) and enters the
+    // window with a key held: it looks the key up in the keymap's layout before the compositor
+    // has named one. A seat with a keyboard at start has named it, and any keyboard that comes
+    // later types. So without a keyboard at start the game takes an X11 window, which a keyboard
+    // reaches whenever it comes, at the price of a magnified picture at a fractional scale.
     if (!onSdl3()) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11,kmsdrm", SDL_HINT_DEFAULT);
+        const bool keyboardLater = waylandSeatHasKeyboard() == false;
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                                keyboardLater ? "x11,wayland,kmsdrm" : "wayland,x11,kmsdrm",
+                                SDL_HINT_DEFAULT);
     }
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
              SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);

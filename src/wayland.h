@@ -1,11 +1,17 @@
 #pragma once
 
-// What the game does to its Wayland window behind SDL's back, where an SDL release would
-// otherwise end the game.
+// What the game asks of the Wayland session, and does to its Wayland window, behind SDL's back,
+// where an SDL release would otherwise end the game.
 
 #include <SDL_video.h>
 
+#include <optional>
+
 namespace meteorkeys {
+
+// Whether a seat of the Wayland session that WAYLAND_DISPLAY names has a keyboard now; nothing
+// outside a Wayland session or when no compositor answers there.
+std::optional<bool> waylandSeatHasKeyboard();
 
 // Takes the window's picture off its Wayland surface (a null buffer), which unmaps it: the
 // compositor then lets it be until it is shown again through SDL. False where the window is no
