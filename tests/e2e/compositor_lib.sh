@@ -27,6 +27,16 @@
 #   as a player would with SDL_VIDEODRIVER.
 # stopCompositor
 #   Ends the desktop and removes its files; a no-op when none runs.
+#
+# Several outputs, as a laptop with a monitor beside it: set `compositorOutputs` before
+# startCompositor to a list of WxH@SCALE, one per output, which sway and kwin take (kwin gives
+# them all the first one's size and scale). Their X windows then stand side by side on the X
+# screen, left to right in that order, in `outputWindows`, and `compositorWindow` is the first;
+# the X screen must be wide and high enough for them. The SCALE given to startCompositor is then
+# not used. sway's outputs are X11-1, X11-2, ... in the same order.
+# With `compositorBackend=headless`, sway runs on wlroots' headless backend instead: outputs
+# HEADLESS-1, ... that no X window shows (grim takes their pictures), and a seat with no
+# keyboard until a client makes one (a virtual keyboard, as wtype's).
 
 compositorName=""
 compositorScale=1
@@ -38,6 +48,9 @@ compositorSocket=""
 compositorX=""
 compositorXAuthority=""
 compositorXwayland=""
+compositorOutputs=()
+compositorBackend=x11
+outputWindows=()
 xwaylandWidth=0
 xwaylandHeight=0
 gameRuntime=""
@@ -103,8 +116,14 @@ startCompositor() {
       exit 1
       ;;
   esac
-  compositorWindow=$(outputWindow)
-  [ -n "$compositorWindow" ] || compositorFailed "its output window did not cover the X screen"
+  if [ "$compositorBackend" = headless ]; then
+    compositorWindow=""
+  elif [ "${#compositorOutputs[@]}" -gt 0 ]; then
+    arrangeOutputWindows
+  else
+    compositorWindow=$(outputWindow)
+    [ -n "$compositorWindow" ] || compositorFailed "its output window did not cover the X screen"
+  fi
   xdotool windowfocus --sync "$compositorWindow" >/dev/null 2>&1 || true
   # The X pointer rests in the bottom-left corner, where the layout has nothing but stars.
   xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
@@ -140,6 +159,35 @@ outputWindow() {
   done
 }
 
+# The outputs' X windows, once each is mapped at its output's size, moved to stand side by side
+# from the X screen's left edge: nothing manages windows on it, so each keeps its place.
+arrangeOutputWindows() {
+  local deadline=$((SECONDS + 60)) output size id x=0 found
+  outputWindows=()
+  for output in "${compositorOutputs[@]}"; do
+    size=${output%@*}
+    found=""
+    while [ -z "$found" ]; do
+      for id in $(xwininfo -root -children 2>/dev/null |
+        awk -v size="$size" '$1 ~ /^0x/ && index($0, " " size "+") { print $1 }'); do
+        if [[ " ${outputWindows[*]} " != *" $id "* ]] &&
+          xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+          found=$id
+          break
+        fi
+      done
+      [ -n "$found" ] && break
+      kill -0 "$compositorProcess" 2>/dev/null || compositorFailed "it ended at start-up"
+      [ "$SECONDS" -lt "$deadline" ] || compositorFailed "no output window of $size showed"
+      sleep 0.2
+    done
+    xdotool windowmove --sync "$found" "$x" 0 >/dev/null 2>&1 || xdotool windowmove "$found" "$x" 0
+    outputWindows+=("$found")
+    x=$((x + ${size%x*}))
+  done
+  compositorWindow=${outputWindows[0]}
+}
+
 xwaylandAnswers() {
   [ -n "$compositorX" ] || return 1
   DISPLAY=$compositorX XAUTHORITY=$compositorXAuthority xdotool getdisplaygeometry \
@@ -152,16 +200,25 @@ xwaylandAnswers() {
 startSway() {
   cp "${XAUTHORITY:-/dev/null}" "$compositorHome/xauthority" 2>/dev/null ||
     : >"$compositorHome/xauthority"
-  cat >"$compositorHome/config/sway" <<CONFIG
-output X11-1 resolution ${screenWidth}x$screenHeight scale $compositorScale
+  local outputs=("${screenWidth}x$screenHeight@$compositorScale") i
+  [ "${#compositorOutputs[@]}" -eq 0 ] || outputs=("${compositorOutputs[@]}")
+  # wlroots' X11 backend unplugs an output whose window is asked to close only if the atoms of
+  # that request existed when it started.
+  [ -z "${METEORKEYS_CLOSE_WINDOW:-}" ] || "$METEORKEYS_CLOSE_WINDOW" --intern
+  local prefix=X11
+  [ "$compositorBackend" != headless ] || prefix=HEADLESS
+  for i in "${!outputs[@]}"; do
+    echo "output $prefix-$((i + 1)) resolution ${outputs[i]%@*} scale ${outputs[i]#*@}"
+  done >"$compositorHome/config/sway"
+  cat >>"$compositorHome/config/sway" <<CONFIG
 xwayland force
 default_border none
 exec printf '%s' "\$DISPLAY" >$compositorHome/runtime/x-display.new && mv $compositorHome/runtime/x-display.new $compositorHome/runtime/x-display
 CONFIG
   chown -R "$compositorUser" "$compositorHome/runtime" "$compositorHome/home" \
     "$compositorHome/config" "$compositorHome/xauthority"
-  env -i "${common[@]}" XAUTHORITY="$compositorHome/xauthority" WLR_BACKENDS=x11 \
-    WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+  env -i "${common[@]}" XAUTHORITY="$compositorHome/xauthority" WLR_BACKENDS=$compositorBackend \
+    WLR_X11_OUTPUTS=${#outputs[@]} WLR_HEADLESS_OUTPUTS=${#outputs[@]} WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     "${asCompositorUser[@]}" sway -c "$compositorHome/config/sway" \
     >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
@@ -203,7 +260,12 @@ swaySocket() {
 # (in a chroot, say): a copy without it, which must keep the name kwin_wayland, runs anywhere.
 # KWIN_WAYLAND_NO_PERMISSION_CHECKS lets the screenshots and key presses of a test through.
 startKWin() {
-  local layout=$1 active
+  local layout=$1 active width=$screenWidth height=$screenHeight count=1
+  if [ "${#compositorOutputs[@]}" -gt 0 ]; then
+    count=${#compositorOutputs[@]}
+    compositorScale=${compositorOutputs[0]#*@}
+    IFS=x read -r width height <<<"${compositorOutputs[0]%@*}"
+  fi
   active=$(activeLayout "$layout")
   mkdir "$compositorHome/bin"
   cp /usr/bin/kwin_wayland "$compositorHome/bin/kwin_wayland"
@@ -213,9 +275,9 @@ startKWin() {
   # --width and --height are the output's size in points.
   env -i "${common[@]}" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
     "$compositorHome/bin/kwin_wayland" --x11-display "$DISPLAY" --socket meteorkeys-kwin \
-    --scale "$compositorScale" \
-    --width "$(awk -v w="$screenWidth" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
-    --height "$(awk -v h="$screenHeight" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
+    --scale "$compositorScale" --output-count "$count" \
+    --width "$(awk -v w="$width" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
+    --height "$(awk -v h="$height" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
     --xwayland --no-lockscreen "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
   compositorSocket=$compositorHome/runtime/meteorkeys-kwin
