@@ -17,7 +17,8 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-tt
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
                weston imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils libxfixes-dev
                desktop-file-utils appstream dpkg-dev file lintian fonts-dejavu-core
-               sway kwin-wayland mutter xwayland dbus x11-xserver-utils procps)
+               sway kwin-wayland mutter xwayland dbus x11-xserver-utils procps
+               grim wtype libxkbcommon-dev)
 # The Debian package: dpkg-shlibdeps (dpkg-dev, which uses file) finds its dependencies and
 # lintian checks it.
 package_packages=("${run_packages[@]}" dpkg-dev file lintian)

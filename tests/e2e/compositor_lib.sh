@@ -168,8 +168,10 @@ arrangeOutputWindows() {
     size=${output%@*}
     found=""
     while [ -z "$found" ]; do
+      # Of windows of one size, the one made first (the lowest id) is the first output.
       for id in $(xwininfo -root -children 2>/dev/null |
-        awk -v size="$size" '$1 ~ /^0x/ && index($0, " " size "+") { print $1 }'); do
+        awk -v size="$size" '$1 ~ /^0x/ && index($0, " " size "+") { print $1 }' |
+        while read -r id; do printf '%d %s\n' "$id" "$id"; done | sort -n | cut -d' ' -f2); do
         if [[ " ${outputWindows[*]} " != *" $id "* ]] &&
           xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
           found=$id

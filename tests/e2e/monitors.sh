@@ -12,7 +12,7 @@
 #          on the second one as the game starts
 #   keyboard  sway on wlroots' headless backend, one output, whose seat has no keyboard as the
 #          game starts: the first keyboard comes mid-game, a virtual one with a key pressed (as
-#          a remote desktop's), and every key after comes from keyboards that come and go (wtype)
+#          a remote desktop's), then another that plays
 # Each step checks, on the output the game is on:
 # - the renderer draws the output's own pixels;
 # - state: the letter typed before the step extends to the next letter of the same asteroid's
@@ -24,7 +24,7 @@
 # vsync runs the game with SDL_RENDER_VSYNC=1. Without steps, every step of the desktop; a
 # STEP is one of start, move, scale, mode, unplug, replug (in that order, start first).
 # Needs METEORKEYS_WORDS, METEORKEYS_READ_SCREEN, METEORKEYS_OUTPUT_PROBE, METEORKEYS_KEY_PROBE
-# and METEORKEYS_CLOSE_WINDOW (the test runner sets them).
+# METEORKEYS_CLOSE_WINDOW and METEORKEYS_VIRTUAL_KEYBOARD (the test runner sets them).
 set -euo pipefail
 
 mostDiffering=2
@@ -52,6 +52,7 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
   readWords
   typedWord=""
   gameWindow=""
+  driver=""
   report=()
 
   swayDo() {
@@ -169,7 +170,13 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
     sleep 2.5
     typedWord=$(targetAnAsteroid)
     if [ -z "$typedWord" ]; then
-      fail "no letter targeted an asteroid"
+      if ! kill -0 "$program" 2>/dev/null; then
+        local ended=0
+        wait "$program" || ended=$?
+        fail "the game ended with status $ended: $(tail -c 600 "$errors")"
+      else
+        fail "no letter targeted an asteroid"
+      fi
       exit 1
     fi
   }
@@ -249,10 +256,6 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
       client=default
       pkg-config --atleast-version=2.32.50 sdl2 && client=wayland
       clientEnvironment "$client"
-      # Every key comes from a virtual keyboard of its own, which comes and goes with it.
-      press() {
-        WAYLAND_DISPLAY=$compositorSocket XDG_RUNTIME_DIR=$gameRuntime wtype -k "$1" || true
-      }
       expected=${monitor/x/ }
       ;;
     x11)
@@ -284,17 +287,51 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
   fi
 
   awaitSize "start" || exit 1
+  # The driver and the version, once the first events are read.
+  deadline=$((SECONDS + 60))
+  until [ -n "$(awk '$1 == "sdl"' "$keys" 2>/dev/null)" ]; do
+    kill -0 "$program" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] ||
+      { fail "the game read no events within 60 s: $(tail -c 600 "$errors")"; exit 1; }
+    sleep 0.2
+  done
   read -r _ sdl < <(awk '$1 == "sdl"' "$keys")
   read -r _ driver < <(awk '$1 == "driver"' "$keys")
   shootMenu start || exit 1
   holdMenu start "$monitor"
   if [ "$desk" = keyboard ]; then
-    # The seat's first keyboard, a virtual one that presses a key as it comes and stays a while.
-    WAYLAND_DISPLAY=$compositorSocket XDG_RUNTIME_DIR=$gameRuntime wtype -k Shift_L -s 8000 &
+    # The seat's first keyboard, a virtual one whose keymap names no layout (wtype's, as
+    # on-screen keyboards' and remote desktops' may), comes with a key pressed and stays a while.
+    WAYLAND_DISPLAY=$compositorSocket XDG_RUNTIME_DIR=$gameRuntime timeout 60 \
+      wtype -k Shift_L -s 4000 &
     firstKeyboard=$!
-    sleep 1
+    sleep 2
     kill -0 "$program" 2>/dev/null ||
       { fail "the game ended as the first keyboard came: $(tail -c 600 "$errors")"; exit 1; }
+    wait "$firstKeyboard" || fail "wtype failed"
+    # Then another keyboard comes and plays: Return on "New Game", the first letters of the
+    # words, the most common first, until the first asteroid has surely come, and three
+    # Escapes. It has a real keyboard's codes and types it all: Xwayland, which SDL 2 goes
+    # through here, reads the key of a keyboard that has just come with the keymap of the one
+    # before, and SDL 2's X11 side reads key codes by the table it made at start, so keyboards
+    # made for one key each with codes of their own (wtype's) would lose or mistake keys where
+    # a real keyboard types.
+    letters=$(printf '%s\n' "${words[@]}" | cut -c1 | sort | uniq -c | sort -k1,1nr -k2 |
+      awk 'NR <= 16 { printf "-k %s -s 400 ", $2 }')
+    # shellcheck disable=SC2086
+    WAYLAND_DISPLAY=$compositorSocket XDG_RUNTIME_DIR=$gameRuntime timeout 120 \
+      "$METEORKEYS_VIRTUAL_KEYBOARD" -s 500 -k Return -s 3000 $letters -s 1000 \
+      -k Escape -s 600 -k Escape -s 600 -k Escape || fail "the virtual keyboard failed"
+    waitForExit 60
+    [ "$status" = 0 ] || fail "the game ended with status $status: $(tail -c 600 "$errors")"
+    [ "$(awk '$1 == "down" && $2 == 13' "$keys" | wc -l)" -ge 1 ] ||
+      fail "Return from the second keyboard did not reach the game"
+    line=$(grep -m 1 '^current word: .' "$log" || true)
+    [ -n "$line" ] || fail "no letter of the second keyboard targeted an asteroid"
+    [ "$failures" -eq 0 ] || exit 1
+    echo "$desk, SDL $sdl ($driver): a first keyboard came mid-game, another played:" \
+      "${outputSize/ / x }, $menuOff % off, \"${line#current word: }\" typed, Escape quit with" \
+      "status 0"
+    exit 0
   fi
   newGameAndTarget
   report+=("start on the second output: ${outputSize/ / x }, $menuOff % off, \"$typedWord\" typed")
@@ -310,7 +347,12 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
         ;;
       "kwin move")
         kwinScript 'const w = workspace.activeWindow || workspace.activeClient;
-workspace.sendClientToScreen(w, workspace.screens ? workspace.screens[0] : 0);'
+if (workspace.screens) {
+    const screens = workspace.screens;
+    workspace.sendClientToScreen(w, screens[(screens.indexOf(w.output) + 1) % screens.length]);
+} else {
+    workspace.sendClientToScreen(w, (w.screen + 1) % workspace.numScreens);
+}'
         # Both outputs have one size: the menu on the first shows the move.
         sizesBefore=0
         expectOn "${outputWindows[0]}" "$monitor"
@@ -339,10 +381,6 @@ workspace.sendClientToScreen(w, workspace.screens ? workspace.screens[0] : 0);'
         xdotool windowfocus "${outputWindows[0]}" >/dev/null 2>&1 || true
         expectOn "${outputWindows[0]}" "$monitor"
         ;;
-      "keyboard keys")
-        # Nothing changes: the letters come from keyboards that come and go.
-        sizesBefore=0
-        ;;
       *)
         fail "no step $step on $desk"
         exit 1
@@ -352,7 +390,6 @@ workspace.sendClientToScreen(w, workspace.screens ? workspace.screens[0] : 0);'
   done
 
   quitByEscapes
-  [ -z "${firstKeyboard:-}" ] || wait "$firstKeyboard" || true
   [ "$quitStatus" = 0 ] ||
     fail "Escape to the menu and out ended the game with status $quitStatus: $(tail -c 600 "$errors")"
   [ "$failures" -eq 0 ] || { printf '  %s\n' "${report[@]}" >&2; exit 1; }
@@ -367,7 +404,7 @@ case "$desk" in
   sway) allSteps=(move scale mode unplug replug) ;;
   kwin) allSteps=(move) ;;
   x11) allSteps=() ;;
-  keyboard) allSteps=(keys) ;;
+  keyboard) allSteps=() ;;
   *)
     echo "usage: $0 <meteorkeys-binary> <repository-root> sway|kwin|x11|keyboard [vsync] [STEP...]" >&2
     exit 2
@@ -387,10 +424,11 @@ for tool in xvfb-run xdotool xrandr import openbox timeout xwininfo grim wtype; 
     { echo "FAIL: $tool is not installed (make test-packages installs it)" >&2; exit 1; }
 done
 for tool in "${METEORKEYS_WORDS:-}" "${METEORKEYS_READ_SCREEN:-}" "${METEORKEYS_OUTPUT_PROBE:-}" \
-  "${METEORKEYS_KEY_PROBE:-}" "${METEORKEYS_CLOSE_WINDOW:-}"; do
+  "${METEORKEYS_KEY_PROBE:-}" "${METEORKEYS_CLOSE_WINDOW:-}" "${METEORKEYS_VIRTUAL_KEYBOARD:-}"; do
   if [ -z "$tool" ] || [ ! -f "$tool" ]; then
     echo "FAIL: METEORKEYS_WORDS, METEORKEYS_READ_SCREEN, METEORKEYS_OUTPUT_PROBE," \
-      "METEORKEYS_KEY_PROBE and METEORKEYS_CLOSE_WINDOW must name the tools built with the tests" >&2
+      "METEORKEYS_KEY_PROBE, METEORKEYS_CLOSE_WINDOW and METEORKEYS_VIRTUAL_KEYBOARD must name" \
+      "the tools built with the tests" >&2
     exit 1
   fi
 done
