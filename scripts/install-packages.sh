@@ -13,7 +13,9 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-tt
 # package test builds the .deb, has lintian check it, and checks that its font links to the font
 # package's file. The desktops players run (tests/e2e/compositor_lib.sh): sway, KWin and mutter
 # with Xwayland, a session bus of their own (dbus: dbus-daemon, dbus-send), xhost to let root
-# into sway's Xwayland and pgrep (procps) to find the Xwayland of the others.
+# into sway's Xwayland and pgrep (procps) to find the Xwayland of the others; grim for pictures
+# of a headless sway, wtype and libxkbcommon-dev for the keyboards that come to its seat
+# (tests/e2e/monitors.sh).
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
                weston imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils libxfixes-dev
                desktop-file-utils appstream dpkg-dev file lintian fonts-dejavu-core
