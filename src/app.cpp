@@ -312,14 +312,21 @@ WindowPtr Display::openWindow() {
         return WindowPtr(SDL_CreateWindow("Meteorkeys", monitor->x, monitor->y, monitor->w,
                                           monitor->h, kind | SDL_WINDOW_BORDERLESS));
     }
-    return WindowPtr(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight, kind));
+    // Hidden until the window manager has been told that the place is its to choose.
+    WindowPtr window(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
+                                      kind | SDL_WINDOW_HIDDEN));
+    if (window) {
+        leavePlaceToWindowManager(window.get());
+    }
+    return window;
 }
 
 void Display::showFullScreen() {
     if (!managed_) {
         return;
     }
+    SDL_ShowWindow(window_.get());
     presentBlack(renderer_.get());
     awaitPlacement(window_.get());
     SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);

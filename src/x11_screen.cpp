@@ -1,8 +1,10 @@
 #include "x11_screen.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <memory>
@@ -93,6 +95,26 @@ std::optional<SDL_Rect> unmanagedMonitor() {
         }
     }
     return SDL_Rect{chosen->x, chosen->y, chosen->width, chosen->height};
+}
+
+void leavePlaceToWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) {
+        return;
+    }
+    long supplied = 0;
+    if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied) != 0 &&
+        (hints->flags & (USPosition | PPosition)) != 0) {
+        hints->flags &= ~(USPosition | PPosition);
+        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+        XFlush(info.info.x11.display);
+    }
+    XFree(hints);
 }
 
 }  // namespace meteorkeys

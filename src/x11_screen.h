@@ -3,6 +3,7 @@
 // The X screen as the game finds it when nothing manages windows on it.
 
 #include <SDL_rect.h>
+#include <SDL_video.h>
 
 #include <optional>
 
@@ -15,5 +16,12 @@ namespace meteorkeys {
 // about a window that has gone let go (VanishedWindowsTolerated): a window manager that ended
 // leaves its check window named on the root.
 std::optional<SDL_Rect> unmanagedMonitor();
+
+// Leaves the place of a window not yet shown to the window manager. SDL 2 (2.26 to 2.32) marks
+// every X window's place as chosen by the user (USPosition), also where the program chose none
+// (SDL_WINDOWPOS_UNDEFINED, which it makes the middle of its first display), and a window manager
+// that honours the mark (KWin) opened the game on the first monitor wherever the player was;
+// SDL 3 marks only places the program chose. Nothing for a window that is no X window.
+void leavePlaceToWindowManager(SDL_Window* window);
 
 }  // namespace meteorkeys

@@ -193,11 +193,19 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
   extendTypedWord() {
     local what=$1 letter count line
     completed=""
+    local downs deadline
     for letter in $(for l in $(nextLetters "$typedWord"); do
       isWord "$typedWord$l" && echo "1 $l" || echo "0 $l"; done | sort | awk '{ print $2 }'); do
       count=$(lineCount)
+      downs=$(grep -c '^down ' "$keys")
       press "$letter"
-      line=$(newLineAfter "$count" 1500)
+      # The game writes its line as it takes the key: once SDL has handed the key over (the
+      # probe notes it), a line that does not follow soon is none, however slow the frames.
+      deadline=$((SECONDS + 30))
+      until [ "$(grep -c '^down ' "$keys")" -gt "$downs" ] || [ "$SECONDS" -ge "$deadline" ]; do
+        sleep 0.05
+      done
+      line=$(newLineAfter "$count" 300)
       if [ "$line" = "current word: $typedWord$letter" ]; then
         typedWord=$typedWord$letter
         ! isWord "$typedWord" || completed=yes
