@@ -270,10 +270,11 @@ void presentBlack(SDL_Renderer* renderer) {
     SDL_RenderPresent(renderer);
 }
 
-// Waits, two seconds at most, until the desktop has put the new window on an output: on
-// Wayland SDL learns the output when the compositor says the surface entered it, and moves the
-// window to that output's corner; on X11 the window manager has placed the window by the time it
-// shows it. The events stay queued for the game.
+// Waits, two seconds at most, until the desktop has put the new window on an output: on Wayland
+// SDL learns the output when the compositor says the surface entered it (after its first
+// picture), and moves the window to that output's corner; on X11 the window manager has placed
+// the window by the time it shows it, which SDL tells by an expose. The events stay queued for
+// the game.
 void awaitPlacement(SDL_Window* window) {
     const Uint8 placed = onDriver("wayland") ? SDL_WINDOWEVENT_MOVED : SDL_WINDOWEVENT_EXPOSED;
     const Uint32 id = SDL_GetWindowID(window);
@@ -290,6 +291,17 @@ void awaitPlacement(SDL_Window* window) {
         }
         SDL_Delay(5);
     }
+}
+
+// The plain window's size: two pixels short of SDL's first display each way, so that SDL, which
+// centres it there, has it one pixel off every output's corner, and the move to the corner of
+// the output it enters is an event (SDL drops a move to where a window already is).
+SDL_Point plainWindowSize() {
+    SDL_Rect first;
+    if (SDL_GetDisplayBounds(0, &first) != 0 || first.w <= 2 || first.h <= 2) {
+        return SDL_Point{ScreenWidth, ScreenHeight};
+    }
+    return SDL_Point{first.w - 2, first.h - 2};
 }
 
 }  // namespace
@@ -313,8 +325,9 @@ WindowPtr Display::openWindow() {
                                           monitor->h, kind | SDL_WINDOW_BORDERLESS));
     }
     // Hidden until the window manager has been told that the place is its to choose.
+    const SDL_Point size = plainWindowSize();
     WindowPtr window(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
+                                      SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
                                       kind | SDL_WINDOW_HIDDEN));
     if (window) {
         leavePlaceToWindowManager(window.get());
@@ -350,7 +363,7 @@ void Display::FollowDisplays() {
         SDL_HideWindow(window_.get());
         SDL_SetWindowFullscreen(window_.get(), 0);
         SDL_ShowWindow(window_.get());
-        // SDL 2.26 waits for the configure of the first surface it shows, not of one shown again:
+        // SDL 2 waits for the configure of the first surface it shows, not of one shown again:
         // a picture before it is a protocol error, which ends the game.
         awaitWaylandCompositor(window_.get());
         showFullScreen();
@@ -375,11 +388,12 @@ Display::Display() {
     if (!renderer_) {
         throw FatalError("cannot create an accelerated renderer", SDL_GetError());
     }
+    // The game is played with the keys alone: the desktop's pointer, wherever the mouse was left,
+    // would only hide part of the picture. Hidden while it is over the window, shown elsewhere,
+    // from the window's first picture on.
+    SDL_ShowCursor(SDL_DISABLE);
     showFullScreen();
     openDisplay = this;
-    // The game is played with the keys alone: the desktop's pointer, wherever the mouse was left,
-    // would only hide part of the picture. Hidden while it is over the window, shown elsewhere.
-    SDL_ShowCursor(SDL_DISABLE);
 }
 
 Display::~Display() {
