@@ -80,16 +80,19 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
     expected=${2/x/ }
   }
 
-  # Waits for the renderer to draw the expected pixels once the game has noticed the step (the
-  # probe noted the renderer or the window change since `sizesBefore` lines); the game must live
-  # meanwhile.
+  # Waits for the renderer to draw the expected pixels once the game has noticed the step: the
+  # probe noted the renderer or the window change since `sizesBefore` lines, or nothing changed
+  # for ten seconds (SDL 3 keeps a window's size in pixels through a change of scale, and the
+  # renderer's may be right already). The game must live meanwhile.
   sizesBefore=0
   sizeLines() { wc -l <"$scratch/output.sizes" 2>/dev/null || echo 0; }
   awaitSize() {
-    local what=$1 deadline=$((SECONDS + 60))
+    local what=$1 deadline=$((SECONDS + 60)) settled=$((SECONDS + 10))
     while :; do
       noteOutputSize
-      [ "$(sizeLines)" -le "$sizesBefore" ] || [ "$outputSize" != "$expected" ] || return 0
+      if [ "$(sizeLines)" -gt "$sizesBefore" ] || [ "$SECONDS" -ge "$settled" ]; then
+        [ "$outputSize" != "$expected" ] || return 0
+      fi
       if ! kill -0 "$program" 2>/dev/null; then
         fail "$what: the game ended: $(tail -c 600 "$errors")"
         exit 1
