@@ -202,17 +202,20 @@ Libraries::Libraries() {
     // of KWin 6.3, SDL 3.2.10 hangs in SDL_CreateWindow (it waits for colour information whose
     // events it has dropped), and KWin 6 draws an X11 window at the output's pixels.
     //
-    // SDL 2 (2.26 to 2.32) crashes as a Wayland client when the first keyboard of a seat that had
-    // none is a virtual one (a remote desktop's, an on-screen keyboard, wtype) and enters the
-    // window with a key held: it looks the key up in the keymap's layout before the compositor
-    // has named one. A seat with a keyboard at start has named it, and any keyboard that comes
-    // later types. So without a keyboard at start the game takes an X11 window, which a keyboard
-    // reaches whenever it comes, at the price of a magnified picture at a fractional scale.
+    // SDL 2 (2.26 to 2.32) and SDL 3 (3.2.10) crash as a Wayland client when the first keyboard
+    // of a seat that had none is a virtual one whose keymap names no layout (wtype's, some
+    // on-screen keyboards' and remote desktops') and enters the window with a key held: they look
+    // the key up in the layout the compositor last named, and it has named none yet. A seat with
+    // a keyboard at start has named it, and any keyboard that comes later types. So without a
+    // keyboard at start the game asks for an X11 window first, which a keyboard reaches
+    // whenever it comes, at the price of a magnified picture at a fractional scale.
+    const bool keyboardLater = waylandSeatHasKeyboard() == false;
     if (!onSdl3()) {
-        const bool keyboardLater = waylandSeatHasKeyboard() == false;
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
                                 keyboardLater ? "x11,wayland,kmsdrm" : "wayland,x11,kmsdrm",
                                 SDL_HINT_DEFAULT);
+    } else if (keyboardLater) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm", SDL_HINT_DEFAULT);
     }
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
              SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);

@@ -29,8 +29,9 @@
 #   Ends the desktop and removes its files; a no-op when none runs.
 #
 # Several outputs, as a laptop with a monitor beside it: set `compositorOutputs` before
-# startCompositor to a list of WxH@SCALE, one per output, which sway and kwin take (kwin gives
-# them all the first one's size and scale). Their X windows then stand side by side on the X
+# startCompositor to a list of WxH@SCALE, one per output, which sway, kwin and mutter take (kwin
+# and mutter give them all the first one's size and scale; mutter shows them side by side in its
+# one nested window, which must cover the X screen, and fills no `outputWindows`). Their X windows then stand side by side on the X
 # screen, left to right in that order, in `outputWindows`, and `compositorWindow` is the first;
 # the X screen must be wide and high enough for them. The SCALE given to startCompositor is then
 # not used. sway's outputs are X11-1, X11-2, ... in the same order.
@@ -118,7 +119,7 @@ startCompositor() {
   esac
   if [ "$compositorBackend" = headless ]; then
     compositorWindow=""
-  elif [ "${#compositorOutputs[@]}" -gt 0 ]; then
+  elif [ "${#compositorOutputs[@]}" -gt 0 ] && [ "$compositorName" != mutter ]; then
     arrangeOutputWindows
   else
     compositorWindow=$(outputWindow)
@@ -301,8 +302,14 @@ startKWin() {
 startMutter() {
   mkdir -p "$compositorHome/config/glib-2.0/settings"
   : >"$compositorHome/config/glib-2.0/settings/keyfile"
-  env -i "${common[@]}" GSETTINGS_BACKEND=keyfile \
-    MUTTER_DEBUG_DUMMY_MODE_SPECS="${screenWidth}x$screenHeight" \
+  local count=1 mode="${screenWidth}x$screenHeight"
+  if [ "${#compositorOutputs[@]}" -gt 0 ]; then
+    count=${#compositorOutputs[@]}
+    mode=${compositorOutputs[0]%@*}
+    compositorScale=${compositorOutputs[0]#*@}
+  fi
+  env -i "${common[@]}" GSETTINGS_BACKEND=keyfile MUTTER_DEBUG_NUM_DUMMY_MONITORS="$count" \
+    MUTTER_DEBUG_DUMMY_MODE_SPECS="$mode" \
     MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$compositorScale" \
     mutter --nested --wayland --wayland-display meteorkeys-mutter \
     >"$compositorHome/compositor.log" 2>&1 &

@@ -8,6 +8,8 @@
 #          create_output` plugs one)
 #   kwin   KWin with two outputs, the pointer, and so the active output, on the second one as
 #          the game starts; then the game sent to the first
+#   mutter mutter with two dummy monitors side by side in its one nested window, the pointer on
+#          the second as the game starts
 #   x11    an X server whose screen holds two RandR monitors and no window manager, the pointer
 #          on the second one as the game starts
 #   keyboard  sway on wlroots' headless backend, one output, whose seat has no keyboard as the
@@ -20,7 +22,7 @@
 # - sharpness: back in the menu, its title and items against the game under openbox on an Xvfb
 #   of the output's size, at most 2 % of their ink differing;
 # and the game quits by Escape with status 0.
-# Usage: monitors.sh <meteorkeys-binary> <repository-root> sway|kwin|x11|keyboard [x11] [vsync]
+# Usage: monitors.sh <meteorkeys-binary> <repository-root> sway|kwin|mutter|x11|keyboard [x11] [vsync]
 #        [STEP...]
 # x11 runs the game on sway or KWin as an X11 client (SDL_VIDEODRIVER=x11, through Xwayland);
 # vsync runs it with SDL_RENDER_VSYNC=1. Without steps, every step of the desktop; a
@@ -111,6 +113,10 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
     if [ "$compositorBackend" = headless ]; then
       WAYLAND_DISPLAY=$compositorSocket XDG_RUNTIME_DIR=$gameRuntime timeout 60 \
         grim -o HEADLESS-1 "$1"
+    elif [ "$desk" = mutter ]; then
+      # mutter shows its monitors side by side in one window: the game's is the second.
+      timeout 60 import -window "$compositorWindow" -depth 8 \
+        -crop "$monitor+${monitor%x*}+0" +repage "PNG24:$1"
     else
       timeout 60 import -window "$gameWindow" -depth 8 "PNG24:$1"
     fi
@@ -265,7 +271,7 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
   vsyncEnvironment=()
   [ "$vsync" != vsync ] || vsyncEnvironment=(SDL_RENDER_VSYNC=1)
   case "$desk" in
-    sway | kwin)
+    sway | kwin | mutter)
       compositorOutputs=("$panel@1.5" "$monitor@1")
       [ "$desk" = sway ] || compositorOutputs=("$monitor@1" "$monitor@1")
       startCompositor "$desk" 1
@@ -279,9 +285,13 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
       clientEnvironment "$client"
       if [ "$desk" = sway ]; then
         swayDo focus output X11-2
-      else
+      elif [ "$desk" = kwin ]; then
         # KWin's active output is the one with the pointer.
         xdotool mousemove --window "${outputWindows[1]}" 100 100
+      else
+        # mutter puts a new window on the monitor with the pointer.
+        xdotool mousemove $((${monitor%x*} + 100)) 100
+        outputWindows=("$compositorWindow" "$compositorWindow")
       fi
       xdotool windowfocus "${outputWindows[1]}" >/dev/null 2>&1 || true
       expectOn "${outputWindows[1]}" "$monitor"
@@ -290,9 +300,7 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
       compositorBackend=headless
       compositorOutputs=("$monitor@1")
       startCompositor sway 1
-      # SDL 3 as the Wayland client whose key handling is tested; SDL 2 makes its own choice.
-      client=default
-      pkg-config --atleast-version=2.32.50 sdl2 && client=wayland
+      # The game's own choice: without a keyboard at start it asks for an X11 window.
       clientEnvironment "$client"
       expected=${monitor/x/ }
       ;;
@@ -412,8 +420,10 @@ if (workspace.screens) {
         sleep 2
         kill -0 "$program" 2>/dev/null ||
           { fail "the game ended with no output left: $(tail -c 600 "$errors")"; exit 1; }
-        swayDo create_output
+        # The monitor comes with its own mode, as one plugged in does: sway keeps what it is told
+        # of an output for when it comes, and the third it makes is X11-3.
         swayDo output X11-3 resolution "$monitor" scale 1
+        swayDo create_output
         compositorOutputs=("$monitor@1")
         arrangeOutputWindows
         xdotool windowfocus "${outputWindows[0]}" >/dev/null 2>&1 || true
@@ -443,10 +453,11 @@ fi
 case "$desk" in
   sway) allSteps=(move scale mode unplug replug) ;;
   kwin) allSteps=(move) ;;
+  mutter) allSteps=() ;;
   x11) allSteps=() ;;
   keyboard) allSteps=() ;;
   *)
-    echo "usage: $0 <meteorkeys-binary> <repository-root> sway|kwin|x11|keyboard [vsync] [STEP...]" >&2
+    echo "usage: $0 <meteorkeys-binary> <repository-root> sway|kwin|mutter|x11|keyboard [x11] [vsync] [STEP...]" >&2
     exit 2
     ;;
 esac
@@ -498,6 +509,8 @@ for size in "$monitor" "$panel"; do
 done
 # One X screen for the desk, the outputs side by side.
 screen="$((${panel%x*} + ${monitor%x*}))x${panel#*x}"
+# mutter's nested window is the size of its monitors side by side, and covers the X screen.
+[ "$desk" != mutter ] || screen="$((2 * ${monitor%x*}))x${monitor#*x}"
 with=""
 [ "$vsync" != vsync ] || with=", SDL_RENDER_VSYNC=1"
 echo "== $desk, two monitors, $client client$with${steps[*]:+, then: ${steps[*]}}"
