@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "wayland.h"
+
 namespace meteorkeys {
 
 bool VideoHints::operator==(const VideoHints& other) const {
@@ -50,7 +52,7 @@ bool inWaylandSession(const char* waylandDisplay, const char* sessionType) {
            (sessionType != nullptr && strcasecmp(sessionType, "wayland") == 0);
 }
 
-VideoHints videoHintsFor(bool waylandSession, SdlRelease sdl) {
+VideoHints videoHintsFor(bool waylandSession, bool keyboardAtStart, SdlRelease sdl) {
     VideoHints hints;
     // In a Wayland session only a Wayland window is drawn at the output's own pixels: sway and
     // KWin 5 magnify an X11 window at a fractional scale, and the text blurs. SDL 2 takes X11
@@ -63,7 +65,19 @@ VideoHints videoHintsFor(bool waylandSession, SdlRelease sdl) {
     // e8c915dacc), but not when the driver is asked for by name, nor when neither variable is
     // set (su, ssh -X, a kiosk's startx): libwayland then prints "error: XDG_RUNTIME_DIR is
     // invalid or not set in the environment." where nothing is wrong.
-    hints.videoDriver = waylandSession ? "wayland,x11,kmsdrm" : "x11,kmsdrm";
+    //
+    // SDL 2 (2.26 to 2.32) and SDL 3 (3.2.10) crash as a Wayland client when the first keyboard
+    // of a seat that had none is a virtual one whose keymap names no layout (wtype's, some
+    // on-screen keyboards' and remote desktops') and enters the window with a key held: they look
+    // the key up in the layout the compositor last named, and it has named none yet. A seat with
+    // a keyboard at start has named it, and any keyboard that comes later types. So without a
+    // keyboard at start the game asks for an X11 window first, which a keyboard reaches whenever
+    // it comes, at the price of a magnified picture at a fractional scale.
+    if (!waylandSession) {
+        hints.videoDriver = "x11,kmsdrm";
+    } else {
+        hints.videoDriver = keyboardAtStart ? "wayland,x11,kmsdrm" : "x11,wayland,kmsdrm";
+    }
     // When the compositor asks a new window to decorate itself, as KWin does with no decoration
     // plugin, SDL makes the window again for libdecor's decorations, and before these releases
     // the new one never shows: SDL 2 before 2.30.0 leaves it unmapped, the picture never reaching
@@ -77,9 +91,12 @@ VideoHints videoHintsFor(bool waylandSession, SdlRelease sdl) {
 }
 
 void requestVideoDriver() {
-    const VideoHints hints = videoHintsFor(
-        inWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")),
-        sdlRelease());
+    const bool waylandSession =
+        inWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+    // Asked of the compositor only in a Wayland session; one that does not answer is taken to
+    // have a keyboard, as nearly every seat does.
+    const bool keyboardAtStart = !waylandSession || waylandSeatHasKeyboard().value_or(true);
+    const VideoHints hints = videoHintsFor(waylandSession, keyboardAtStart, sdlRelease());
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hints.videoDriver, SDL_HINT_DEFAULT);
     if (hints.withoutLibdecor) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);

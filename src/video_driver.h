@@ -37,8 +37,9 @@ struct VideoHints {
     bool operator==(const VideoHints& other) const;
 };
 
-// The hints for a session of that kind on that SDL (2.x or 3.x).
-VideoHints videoHintsFor(bool waylandSession, SdlRelease sdl);
+// The hints for a session of that kind, whose seat has a keyboard at start or not, on that SDL
+// (2.x or 3.x).
+VideoHints videoHintsFor(bool waylandSession, bool keyboardAtStart, SdlRelease sdl);
 
 // Sets the hints for this process's session and SDL. Runs before SDL_Init.
 void requestVideoDriver();

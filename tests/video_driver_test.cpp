@@ -50,36 +50,44 @@ TEST(VideoDriverTest, AWaylandSessionIsOneWithAWaylandDisplayOrOfThatType) {
 
 struct HintsCase {
     bool waylandSession;
+    bool keyboardAtStart;
     SdlRelease sdl;
     VideoHints hints;
 };
 
-// Wayland first in a Wayland session on SDL 2 and SDL 3 alike, never tried elsewhere; libdecor
+// Wayland first in a Wayland session on SDL 2 and SDL 3 alike, X11 first where the seat has no
+// keyboard at start, Wayland never tried outside a Wayland session; libdecor
 // kept out on the releases whose window never shows when the compositor asks it to decorate
 // itself, SDL 2 before 2.30.0 and SDL 3 before 3.2.18 (the 3.1 previews too), and only there.
 TEST(VideoDriverTest, TheDriversAndTheLibdecorHintFollowTheSessionAndTheSdl) {
     constexpr const char* wayland = "wayland,x11,kmsdrm";
     constexpr const char* x11 = "x11,kmsdrm";
     const HintsCase cases[] = {
-        {true, SdlRelease{2, 26, 5}, {wayland, true}},
-        {false, SdlRelease{2, 26, 5}, {x11, true}},
-        {true, SdlRelease{2, 28, 5}, {wayland, true}},
-        {true, SdlRelease{2, 30, 0}, {wayland, false}},
-        {true, SdlRelease{2, 32, 10}, {wayland, false}},
-        {false, SdlRelease{2, 32, 10}, {x11, false}},
-        {true, SdlRelease{3, 1, 6}, {wayland, true}},
-        {true, SdlRelease{3, 2, 10}, {wayland, true}},
-        {true, SdlRelease{3, 2, 17}, {wayland, true}},
-        {true, SdlRelease{3, 2, 18}, {wayland, false}},
-        {true, SdlRelease{3, 3, 2}, {wayland, false}},
-        {true, SdlRelease{3, 4, 0}, {wayland, false}},
-        {true, SdlRelease{3, 4, 18}, {wayland, false}},
-        {false, SdlRelease{3, 2, 10}, {x11, true}},
-        {false, SdlRelease{3, 4, 18}, {x11, false}},
+        {true, true, SdlRelease{2, 26, 5}, {wayland, true}},
+        {false, true, SdlRelease{2, 26, 5}, {x11, true}},
+        {true, true, SdlRelease{2, 28, 5}, {wayland, true}},
+        {true, true, SdlRelease{2, 30, 0}, {wayland, false}},
+        {true, true, SdlRelease{2, 32, 10}, {wayland, false}},
+        {false, true, SdlRelease{2, 32, 10}, {x11, false}},
+        {true, true, SdlRelease{3, 1, 6}, {wayland, true}},
+        {true, true, SdlRelease{3, 2, 10}, {wayland, true}},
+        {true, true, SdlRelease{3, 2, 17}, {wayland, true}},
+        {true, true, SdlRelease{3, 2, 18}, {wayland, false}},
+        {true, true, SdlRelease{3, 3, 2}, {wayland, false}},
+        {true, true, SdlRelease{3, 4, 0}, {wayland, false}},
+        {true, true, SdlRelease{3, 4, 18}, {wayland, false}},
+        {false, true, SdlRelease{3, 2, 10}, {x11, true}},
+        {false, true, SdlRelease{3, 4, 18}, {x11, false}},
+        // A seat with no keyboard at start: X11 first, whose window any keyboard reaches.
+        {true, false, SdlRelease{2, 26, 5}, {"x11,wayland,kmsdrm", true}},
+        {true, false, SdlRelease{3, 2, 10}, {"x11,wayland,kmsdrm", true}},
+        {true, false, SdlRelease{3, 4, 18}, {"x11,wayland,kmsdrm", false}},
+        {false, false, SdlRelease{2, 26, 5}, {x11, true}},
     };
     for (const HintsCase& sdl : cases) {
-        EXPECT_EQ(videoHintsFor(sdl.waylandSession, sdl.sdl), sdl.hints)
-            << (sdl.waylandSession ? "a Wayland session" : "no Wayland session") << " on SDL "
+        EXPECT_EQ(videoHintsFor(sdl.waylandSession, sdl.keyboardAtStart, sdl.sdl), sdl.hints)
+            << (sdl.waylandSession ? "a Wayland session" : "no Wayland session")
+            << (sdl.keyboardAtStart ? "" : " with no keyboard at start") << " on SDL "
             << ::testing::PrintToString(sdl.sdl);
     }
 }
