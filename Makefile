@@ -118,10 +118,11 @@ bench-play: test-packages
 # Xwayland: a line of figures per run (video driver, renderer size, share of the text that
 # differs from the game under openbox, the letter and Escape that reached it). `make test` runs
 # scale 1 on 1280 x 720 and one fractional scale on 1920 x 1080; these take 7 to 10 minutes.
-# mutter runs at 1 and 2 only: its nested window shows a fractional output's points.
+# KWin also runs the game as it starts by itself with no decoration plugin, and a nested mutter
+# (43 to 48) skips 1.25 and 1.5: its window shows a fractional output's points.
 DESKTOP_SIZE ?= 3840x2160
 DESKTOP_SCALES ?= 1 1.25 1.5 2
-# default, x11 and wayland (as SDL_VIDEODRIVER asks): on SDL 3 the game's default is SDL's choice.
+# default, x11 and wayland (as SDL_VIDEODRIVER asks).
 DESKTOP_CLIENTS ?= default x11
 desktops: test-packages
 	$(CONFIGURE) -DMETEORKEYS_TESTS=ON -DMETEORKEYS_E2E=ON
@@ -130,8 +131,8 @@ desktops: test-packages
 	failed=""; for compositor in sway kwin mutter; do \
 	  runs=""; \
 	  for scale in $(DESKTOP_SCALES); do \
-	    case "$$compositor $$scale" in mutter\ 1.25 | mutter\ 1.5) continue ;; esac; \
 	    for client in $(DESKTOP_CLIENTS); do runs="$$runs $$scale/$$client/$(DESKTOP_SIZE)"; done; \
+	    [ "$$compositor" != kwin ] || runs="$$runs $$scale/default/$(DESKTOP_SIZE)/none"; \
 	  done; \
 	  METEORKEYS_WORDS=$(CURDIR)/$(BUILD_DIR)/meteorkeys_words \
 	  METEORKEYS_READ_SCREEN=$(CURDIR)/$(BUILD_DIR)/tests/meteorkeys_read_screen \
@@ -155,7 +156,12 @@ package: game
 	@scripts/install-packages.sh package
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
-	lintian --info --fail-on error,warning "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)"
+	# lintian leaves a file of its index of ELF files in TMPDIR (mldbm-elf-*, Debian 12's 2.116
+	# does): it gets a directory of its own, removed after it.
+	scratch=$$(mktemp -d) && status=0 && \
+	  TMPDIR=$$scratch lintian --info --fail-on error,warning \
+	    "$$(ls -t $(BUILD_DIR)/meteorkeys_*.deb | head -n 1)" || status=$$?; \
+	  rm -rf "$$scratch"; exit $$status
 
 # Plays the real game under Xvfb and writes its pictures into docs/: the menu, a game in play,
 # the game-over screen and a short animation of a word typed until its asteroid bursts. They are

@@ -3,11 +3,14 @@
 # debootstrap from Debian's own packages, on a clean clone of this checkout's last commit (with
 # ../shared beside it when there is one), as a new user of that release would.
 #
-# Usage: scripts/test-on-debian.sh RELEASE [--sdl2-compat] [--fresh]
+# Usage: scripts/test-on-debian.sh RELEASE [--sdl2-compat] [--fresh] [--as-user]
 #   RELEASE        a suite or code name debootstrap knows: trixie (Debian 13), testing, ...
 #   --sdl2-compat  SDL 3 under the SDL2 API: libsdl2-compat-shim and libsdl2-compat-dev in place
 #                  of libsdl2-2.0-0 and libsdl2-dev, as Debian 13 offers them
 #   --fresh        build the chroot again even when a finished one is there
+#   --as-user      run `make test` as a normal user of the chroot, made for the run and removed
+#                  after it, once root has installed the packages (the package is then built and
+#                  checked, not installed)
 #
 # Needs root (it asks sudo otherwise) and the network to deb.debian.org (DEBIAN_MIRROR). The
 # chroots live in METEORKEYS_CHROOTS (/var/tmp/meteorkeys-chroots), one per release and SDL;
@@ -20,19 +23,24 @@
 # well: their X servers, Wayland compositors and D-Bus sockets cannot meet those of the host or
 # of another run, and the packages are all installed before they start.
 set -euo pipefail
+# Read whole before any of it runs: bash reads a script as it goes, and a checkout that changes
+# this file during a run (of half an hour) would otherwise change the rest of the run.
+{
 
 usage() {
-  echo "usage: $0 RELEASE [--sdl2-compat] [--fresh]   (RELEASE: trixie, testing, ...)" >&2
+  echo "usage: $0 RELEASE [--sdl2-compat] [--fresh] [--as-user]   (RELEASE: trixie, testing, ...)" >&2
   exit 2
 }
 
 release=""
 sdl2Compat=false
 fresh=false
+asUser=false
 for argument in "$@"; do
   case "$argument" in
     --sdl2-compat) sdl2Compat=true ;;
     --fresh) fresh=true ;;
+    --as-user) asUser=true ;;
     -*) usage ;;
     *) [ -z "$release" ] || usage; release=$argument ;;
   esac
@@ -75,8 +83,16 @@ stage() {
 stageDone() {
   stageTimes+=("$1: $((SECONDS - stageStarted)) s")
 }
+testUser=""
 summary() {
   local status=$?
+  if [ -n "$testUser" ]; then
+    # The work tree stays for a look at the logs, no longer owned by a user that is gone.
+    [ -z "${work:-}" ] || chown -R 0:0 "$work" 2>/dev/null || true
+    inChroot userdel "$testUser" >/dev/null 2>&1 || true
+    inChroot groupdel "$testUser" >/dev/null 2>&1 || true
+    testUser=""
+  fi
   echo "=== $name: stage times"
   local line
   for line in "${stageTimes[@]}"; do
@@ -206,11 +222,28 @@ $(inChroot g++ -dumpfullversion), $(inChroot cmake --version | head -n 1), SDL p
 sed 's/^/    /' <<<"$sdl"
 
 testLog=$chroots/$name.make-test.log
-stage "make test (log: $testLog)"
 status=0
-# The chroot is there to be thrown away: the package test may install the .deb it builds.
-inChroot isolated env METEORKEYS_INSTALL_PACKAGE=1 bash -c 'cd /build/meteorkeys && make test' 2>&1 |
-  tee "$testLog" || status=$?
+if $asUser; then
+  # A user of the chroot's own, which owns the work tree and has no sudo: every package is in.
+  testUser=meteorkeys-test
+  inChroot useradd --home-dir /build --no-create-home --shell /bin/bash --user-group "$testUser"
+  inChroot chown -R "$testUser:" /build
+  stage "make test as $testUser (log: $testLog)"
+  inChroot isolated setpriv --reuid="$testUser" --regid="$testUser" --init-groups \
+    env HOME=/build USER="$testUser" LOGNAME="$testUser" \
+    bash -c 'cd /build/meteorkeys && make test' 2>&1 | tee "$testLog" || status=$?
+  left=$(inChroot find / -xdev -user "$testUser" -not -path '/build' \
+    -not -path '/build/*' 2>/dev/null | head -n 20)
+  if [ -n "$left" ]; then
+    echo "FAIL: make test as $testUser left files behind:" $'\n'"$left" >&2
+    status=1
+  fi
+else
+  stage "make test (log: $testLog)"
+  # The chroot is there to be thrown away: the package test may install the .deb it builds.
+  inChroot isolated env METEORKEYS_INSTALL_PACKAGE=1 bash -c 'cd /build/meteorkeys && make test' 2>&1 |
+    tee "$testLog" || status=$?
+fi
 stageDone "make test"
 echo "=== $name: ctest summaries (plain build, then sanitized):"
 grep -E 'tests passed|^Total Test time' "$testLog" | sed 's/^/    /' || echo "    none"
@@ -219,3 +252,4 @@ if [ "$status" -eq 0 ] && [ "$sdl" != "$(sdlPackages)" ]; then
   status=1
 fi
 exit "$status"
+}

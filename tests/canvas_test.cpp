@@ -140,8 +140,8 @@ TEST(CutTest, TheOpaqueMiddleIsOpaqueAndEveryOtherInkedPixelIsBlendedOnce) {
     };
     const auto file = [](const char* path) {
         const SurfacePtr loaded(IMG_Load(path));
-        return SurfacePtr(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
-                                 : nullptr);
+        return SurfacePtr(
+            loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
     };
     const Case cases[] = {
         {"the asteroid", [&] { return file(asteroidTexturePath); }, 0.5},

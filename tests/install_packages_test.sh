@@ -38,6 +38,8 @@ ii |libsdl2-compat-dev|libsdl2-dev (= 2.32.54+ds-1)
 ii |libsdl2-image-dev|
 rc |libsdl2-ttf-dev|
 ii |libx11-dev|
+ii |libxrandr-dev|
+ii |libwayland-dev|
 DATABASE
 mkdir "$scratch/bin"
 cat >"$scratch/bin/dpkg-query" <<'FAKE'
@@ -95,7 +97,10 @@ echo "with libsdl2-compat-dev providing libsdl2-dev: installs \"$installed\""
 
 # Takes the lock on $1 in the background, in `holder`, and returns once it is held.
 holdLock() {
-  "$holdLockTool" "$1" >"$scratch/holder.out" 2>&1 &
+  # Emptied here, not by the holder's own redirection: until the holder has opened it, the file
+  # would still say "held" for the holder before it.
+  : >"$scratch/holder.out"
+  "$holdLockTool" "$1" >>"$scratch/holder.out" 2>&1 &
   holder=$!
   local deadline=$((SECONDS + 30))
   until grep -qx held "$scratch/holder.out"; do

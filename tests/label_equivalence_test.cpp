@@ -74,12 +74,11 @@ void drawPlainly(SDL_Renderer* renderer, Asteroid& asteroid, SDL_Color textColor
     SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &imagePixels);
     const SDL_Color colour =
         asteroid.targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    drawLabelPlainly(renderer,
-                     SDL_Point{image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2},
-                     SDL_Point{asteroid.wordTextureWidth, asteroid.wordTextureHeight},
-                     LabelFrame{SDL_Color{colour.r, colour.g, colour.b, 255},
-                                SDL_Color{0, 43, 54, 255}, 1, 1},
-                     text.get());
+    drawLabelPlainly(
+        renderer, SDL_Point{image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2},
+        SDL_Point{asteroid.wordTextureWidth, asteroid.wordTextureHeight},
+        LabelFrame{SDL_Color{colour.r, colour.g, colour.b, 255}, SDL_Color{0, 43, 54, 255}, 1, 1},
+        text.get());
 }
 
 // Where the label's frame lies in the layout: the text sits 10 pixels right of the 64-pixel
@@ -328,8 +327,9 @@ TEST_P(LabelEquivalenceTest, LabelShowsEveryFieldOfItsFrame) {
     const SDL_Color red{220, 50, 47, 255};
     ASSERT_TRUE(renderText(font, "department", red, target.renderer(), text, width, height));
     const SDL_Point corner{700, 400};
-    Canvas(target.renderer()).Label(text, corner, SDL_Point{width, height},
-                                    LabelFrame{red, SDL_Color{0, 43, 54, 255}, 1, 1});
+    Canvas(target.renderer())
+        .Label(text, corner, SDL_Point{width, height},
+               LabelFrame{red, SDL_Color{0, 43, 54, 255}, 1, 1});
     const LabelFrame frame{SDL_Color{133, 153, 0, 255}, SDL_Color{90, 20, 120, 255}, 4, 3};
     const SDL_Point size{width + 30, height + 9};
     paintStripes(target.renderer());

@@ -2,7 +2,7 @@
 # The modules of src/ (a module is NAME.h with NAME.cpp) form layers, and includes only run down:
 #
 #   main
-#   shell         app  menu  session  typing  hud  x11_errors
+#   shell         app  menu  session  typing  hud  video_driver  x11_errors  x11_screen  wayland
 #   game objects  game  player
 #   effects       particles  background  text
 #   drawing       canvas  labels  squares  painter  raster  fonts  atlas  textures  viewport
@@ -18,7 +18,8 @@ src=$(realpath "${1:-.}")/src
 
 declare -A layer=(
   [main]=5
-  [app]=4 [menu]=4 [session]=4 [typing]=4 [hud]=4 [x11_errors]=4
+  [app]=4 [menu]=4 [session]=4 [typing]=4 [hud]=4 [video_driver]=4 [x11_errors]=4 [x11_screen]=4
+  [wayland]=4
   [game]=3 [player]=3
   [particles]=2 [background]=2 [text]=2
   [canvas]=1 [labels]=1 [squares]=1 [painter]=1 [raster]=1 [fonts]=1 [viewport]=1 [atlas]=1

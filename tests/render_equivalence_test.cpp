@@ -69,11 +69,11 @@ void killEvery(ExplosionParticleEffect& burst, std::size_t n) {
 // How a test burst is laid out before its first frame.
 struct BurstCase {
     const char* name;
-    float x, y;             // top-left corner of the destroyed asteroid
-    std::size_t killEvery;  // every n-th particle dead, 0 for none
-    int killAfterFrames;    // how many frames are drawn before they die
-    float stray;            // how far one white square is thrown to the right of the rest
-    std::int32_t oddSize;   // the side of one orange square of its own size, 0 for none
+    float x, y;                // top-left corner of the destroyed asteroid
+    std::size_t killEvery;     // every n-th particle dead, 0 for none
+    int killAfterFrames;       // how many frames are drawn before they die
+    float stray;               // how far one white square is thrown to the right of the rest
+    std::int32_t oddSize;      // the side of one orange square of its own size, 0 for none
     bool manyColours = false;  // every other yellow square in a colour of its own
 };
 

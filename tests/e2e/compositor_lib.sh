@@ -6,9 +6,13 @@
 # its seat's keyboard, through its own keyboard layout. Each brings its Xwayland for X11 clients.
 # Sourced, not run; it is not a test of its own.
 #   sway    sway on wlroots' X11 backend, composited on the CPU (pixman: the test machines have
-#           no GPU); it will not run as root, so it runs as `nobody`, which Debian always has
-#   kwin    KWin (kwin_wayland) on its X11 backend
-#   mutter  mutter --nested, its dummy monitor the X screen's size
+#           no GPU); it will not run as root, so as root it runs as `nobody`, which Debian always
+#           has, and as anyone else as the user running the tests, like every other server here
+#   kwin    KWin (kwin_wayland) on its X11 backend, with the Breeze decorations every Plasma
+#           has, or with none (compositorDecorations=none), as KWin is with no plugin installed
+#   mutter  mutter --nested, its dummy monitor the X screen's size; mutter 49 and later have no
+#           nested mode, and run --headless with a virtual monitor of that size instead, seen
+#           and driven through mutter's own screen cast and remote desktop (mutter_remote.py)
 # Expects a scratch directory in $scratch and DISPLAY naming the X server. Everything the desktop
 # writes (configuration, caches, runtime files, its session bus) goes into a directory of its
 # own, and stopCompositor ends the desktop, its Xwayland and its bus and removes it all.
@@ -18,15 +22,34 @@
 #   LAYOUT (an XKB layout list, "us" by default; "us,ru:1" has the second layout active), which
 #   only kwin takes here: nested sway takes the layout group from each X key event. Sets
 #   `compositorName`, `compositorScale`, `screenWidth` and `screenHeight` (the output's pixels),
-#   `compositorWindow` (the output's X window, which holds the focus for key presses),
+#   `compositorWindow` (the output's X window, which holds the focus for key presses; none for
+#   a headless mutter, whose screenshots and keys `shoot` and `press` then take through mutter),
 #   `compositorX` (the display of its Xwayland), `xwaylandWidth` and `xwaylandHeight` (the size
 #   of Xwayland's screen) and fills `gameEnvironment` for a client that has both the Wayland and
 #   the X11 display, as in a player's Wayland session; clientEnvironment narrows it.
+#   With `compositorInputMethod` naming a program, kwin starts it as its input method, as Plasma
+#   starts the one its Virtual Keyboard setting names.
 # clientEnvironment default|x11|wayland
 #   default leaves the choice of driver to the game and SDL; x11 and wayland ask for that window,
 #   as a player would with SDL_VIDEODRIVER.
+# compositorDecorations=breeze|none
+#   Set before startCompositor kwin: KWin with the Breeze decoration plugin (the default) or with
+#   none, when KWin asks Wayland clients to draw their own decorations.
+# mutterMode
+#   Prints how this machine's mutter runs here: nested or headless.
 # stopCompositor
 #   Ends the desktop and removes its files; a no-op when none runs.
+#
+# Several outputs, as a laptop with a monitor beside it: set `compositorOutputs` before
+# startCompositor to a list of WxH@SCALE, one per output, which sway, kwin and mutter take (kwin
+# and mutter give them all the first one's size and scale; mutter shows them side by side in its
+# one nested window, which must cover the X screen, and fills no `outputWindows`). Their X windows then stand side by side on the X
+# screen, left to right in that order, in `outputWindows`, and `compositorWindow` is the first;
+# the X screen must be wide and high enough for them. The SCALE given to startCompositor is then
+# not used. sway's outputs are X11-1, X11-2, ... in the same order.
+# With `compositorBackend=headless`, sway runs on wlroots' headless backend instead: outputs
+# HEADLESS-1, ... that no X window shows (grim takes their pictures), and a seat with no
+# keyboard until a client makes one (a virtual keyboard, as wtype's).
 
 compositorName=""
 compositorScale=1
@@ -38,13 +61,26 @@ compositorSocket=""
 compositorX=""
 compositorXAuthority=""
 compositorXwayland=""
+compositorOutputs=()
+compositorBackend=x11
+outputWindows=()
 xwaylandWidth=0
 xwaylandHeight=0
 gameRuntime=""
 gameEnvironment=()
-# The user sway runs as, and how to become it (util-linux's setpriv, in every Debian).
-compositorUser=nobody
-asCompositorUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+compositorDecorations=breeze
+compositorInputMethod=""
+compositorRemote=""
+remoteRequests=""
+# sway refuses to run as root, and only then: run by root, it runs as nobody (util-linux's
+# setpriv, in every Debian), which must be able to reach its files and let root into its
+# Xwayland. Anyone else runs it as themselves.
+swayAsNobody=false
+asSwayUser=()
+if [ "$(id -u)" -eq 0 ]; then
+  swayAsNobody=true
+  asSwayUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
 
 compositorFailed() {
   echo "FAIL: $compositorName: $1: $(tail -c 800 "$compositorHome/compositor.log" 2>/dev/null)" >&2
@@ -70,7 +106,7 @@ startCompositor() {
   compositorName=$1
   compositorScale=$2
   local layout=${3:-us} tool
-  for tool in xdotool xwininfo xhost setpriv dbus-daemon dbus-send; do
+  for tool in xdotool xwininfo xhost dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null ||
       { echo "FAIL: $tool is not installed (make test-packages installs it)" >&2; exit 1; }
   done
@@ -78,9 +114,13 @@ startCompositor() {
     echo "FAIL: the X server on display ${DISPLAY:-(none)} does not answer" >&2
     exit 1
   fi
-  # sway reads its files as nobody: the directory is its, in a place every user can reach.
-  compositorHome=$(mktemp -d /tmp/meteorkeys-desktop.XXXXXX)
-  chmod 755 "$compositorHome"
+  if $swayAsNobody && [ "$compositorName" = sway ]; then
+    # sway reads its files as nobody: the directory is its, in a place every user can reach.
+    compositorHome=$(mktemp -d /tmp/meteorkeys-desktop.XXXXXX)
+    chmod 755 "$compositorHome"
+  else
+    compositorHome=$(mktemp -d "${TMPDIR:-/tmp}/meteorkeys-desktop.XXXXXX")
+  fi
   mkdir -m 700 "$compositorHome/runtime"
   mkdir "$compositorHome/home" "$compositorHome/config"
   gameRuntime=$compositorHome/game-runtime
@@ -103,11 +143,19 @@ startCompositor() {
       exit 1
       ;;
   esac
-  compositorWindow=$(outputWindow)
-  [ -n "$compositorWindow" ] || compositorFailed "its output window did not cover the X screen"
-  xdotool windowfocus --sync "$compositorWindow" >/dev/null 2>&1 || true
-  # The X pointer rests in the bottom-left corner, where the layout has nothing but stars.
-  xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
+  if [ -n "$compositorRemote" ] || [ "$compositorBackend" = headless ]; then
+    compositorWindow=""
+  else
+    if [ "${#compositorOutputs[@]}" -gt 0 ] && [ "$compositorName" != mutter ]; then
+      arrangeOutputWindows
+    else
+      compositorWindow=$(outputWindow)
+      [ -n "$compositorWindow" ] || compositorFailed "its output window did not cover the X screen"
+    fi
+    xdotool windowfocus --sync "$compositorWindow" >/dev/null 2>&1 || true
+    # The X pointer rests in the bottom-left corner, where the layout has nothing but stars.
+    xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
+  fi
   waitForCompositor "its Xwayland did not answer within 60 s" 60 xwaylandAnswers
   compositorXwayland=$(tr -dc '0-9' 2>/dev/null <"/tmp/.X${compositorX#:}-lock" || true)
   read -r xwaylandWidth xwaylandHeight < <(DISPLAY=$compositorX XAUTHORITY=$compositorXAuthority \
@@ -140,29 +188,71 @@ outputWindow() {
   done
 }
 
+# The outputs' X windows, once each is mapped at its output's size, moved to stand side by side
+# from the X screen's left edge: nothing manages windows on it, so each keeps its place.
+arrangeOutputWindows() {
+  local deadline=$((SECONDS + 60)) output size id x=0 found
+  outputWindows=()
+  for output in "${compositorOutputs[@]}"; do
+    size=${output%@*}
+    found=""
+    while [ -z "$found" ]; do
+      # Of windows of one size, the one made first (the lowest id) is the first output.
+      for id in $(xwininfo -root -children 2>/dev/null |
+        awk -v size="$size" '$1 ~ /^0x/ && index($0, " " size "+") { print $1 }' |
+        while read -r id; do printf '%d %s\n' "$id" "$id"; done | sort -n | cut -d' ' -f2); do
+        if [[ " ${outputWindows[*]} " != *" $id "* ]] &&
+          xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+          found=$id
+          break
+        fi
+      done
+      [ -n "$found" ] && break
+      kill -0 "$compositorProcess" 2>/dev/null || compositorFailed "it ended at start-up"
+      [ "$SECONDS" -lt "$deadline" ] || compositorFailed "no output window of $size showed"
+      sleep 0.2
+    done
+    xdotool windowmove --sync "$found" "$x" 0 >/dev/null 2>&1 || xdotool windowmove "$found" "$x" 0
+    outputWindows+=("$found")
+    x=$((x + ${size%x*}))
+  done
+  compositorWindow=${outputWindows[0]}
+}
+
 xwaylandAnswers() {
   [ -n "$compositorX" ] || return 1
   DISPLAY=$compositorX XAUTHORITY=$compositorXAuthority xdotool getdisplaygeometry \
     >/dev/null 2>&1
 }
 
-# sway on wlroots' X11 backend, as nobody. Its X connection takes the X server's cookie, in a
-# copy nobody may read. `xwayland force` starts Xwayland with sway rather than for the first X
-# client; root (the game) may connect to it once nobody, its owner, allows it.
+# sway on wlroots' X11 backend. Its X connection takes the X server's cookie, in a copy of its
+# own. `xwayland force` starts Xwayland with sway rather than for the first X client. Run as
+# nobody, it owns the copy and its directories, and lets root (the game) into its Xwayland.
 startSway() {
   cp "${XAUTHORITY:-/dev/null}" "$compositorHome/xauthority" 2>/dev/null ||
     : >"$compositorHome/xauthority"
-  cat >"$compositorHome/config/sway" <<CONFIG
-output X11-1 resolution ${screenWidth}x$screenHeight scale $compositorScale
+  local outputs=("${screenWidth}x$screenHeight@$compositorScale") i
+  [ "${#compositorOutputs[@]}" -eq 0 ] || outputs=("${compositorOutputs[@]}")
+  # wlroots' X11 backend unplugs an output whose window is asked to close only if the atoms of
+  # that request existed when it started.
+  [ -z "${METEORKEYS_CLOSE_WINDOW:-}" ] || "$METEORKEYS_CLOSE_WINDOW" --intern
+  local prefix=X11
+  [ "$compositorBackend" != headless ] || prefix=HEADLESS
+  for i in "${!outputs[@]}"; do
+    echo "output $prefix-$((i + 1)) resolution ${outputs[i]%@*} scale ${outputs[i]#*@}"
+  done >"$compositorHome/config/sway"
+  cat >>"$compositorHome/config/sway" <<CONFIG
 xwayland force
 default_border none
 exec printf '%s' "\$DISPLAY" >$compositorHome/runtime/x-display.new && mv $compositorHome/runtime/x-display.new $compositorHome/runtime/x-display
 CONFIG
-  chown -R "$compositorUser" "$compositorHome/runtime" "$compositorHome/home" \
-    "$compositorHome/config" "$compositorHome/xauthority"
-  env -i "${common[@]}" XAUTHORITY="$compositorHome/xauthority" WLR_BACKENDS=x11 \
-    WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    "${asCompositorUser[@]}" sway -c "$compositorHome/config/sway" \
+  if $swayAsNobody; then
+    chown -R nobody "$compositorHome/runtime" "$compositorHome/home" \
+      "$compositorHome/config" "$compositorHome/xauthority"
+  fi
+  env -i "${common[@]}" XAUTHORITY="$compositorHome/xauthority" WLR_BACKENDS=$compositorBackend \
+    WLR_X11_OUTPUTS=${#outputs[@]} WLR_HEADLESS_OUTPUTS=${#outputs[@]} WLR_RENDERER=pixman \
+    WLR_LIBINPUT_NO_DEVICES=1 "${asSwayUser[@]}" sway -c "$compositorHome/config/sway" \
     >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
   waitForCompositor "it made no Wayland socket within 60 s" 60 swaySocket
@@ -171,8 +261,10 @@ CONFIG
     test -s "$compositorHome/runtime/x-display"
   compositorX=$(cat "$compositorHome/runtime/x-display")
   compositorXAuthority=""
-  waitForCompositor "nobody could not let root into Xwayland within 60 s" 60 \
-    env -i DISPLAY="$compositorX" "${asCompositorUser[@]}" xhost +si:localuser:root
+  if $swayAsNobody; then
+    waitForCompositor "nobody could not let root into Xwayland within 60 s" 60 \
+      env -i DISPLAY="$compositorX" "${asSwayUser[@]}" xhost +si:localuser:root
+  fi
 }
 
 # A script for the desktop to run once X clients may connect: it notes DISPLAY and XAUTHORITY.
@@ -203,20 +295,38 @@ swaySocket() {
 # (in a chroot, say): a copy without it, which must keep the name kwin_wayland, runs anywhere.
 # KWIN_WAYLAND_NO_PERMISSION_CHECKS lets the screenshots and key presses of a test through.
 startKWin() {
-  local layout=$1 active
+  local layout=$1 active width=$screenWidth height=$screenHeight count=1
+  if [ "${#compositorOutputs[@]}" -gt 0 ]; then
+    count=${#compositorOutputs[@]}
+    compositorScale=${compositorOutputs[0]#*@}
+    IFS=x read -r width height <<<"${compositorOutputs[0]%@*}"
+  fi
   active=$(activeLayout "$layout")
   mkdir "$compositorHome/bin"
   cp /usr/bin/kwin_wayland "$compositorHome/bin/kwin_wayland"
   # The layouts as Plasma's keyboard settings write them.
   printf '[Layout]\nLayoutList=%s\nUse=true\n' "$(layoutList "$layout")" \
     >"$compositorHome/config/kxkbrc"
+  # Without a decoration plugin KWin asks Wayland clients to draw their own decorations
+  # (xdg-decoration's client-side mode). Its own switch for that state, as the settings write
+  # it, gives it with Breeze installed.
+  local decorations="Plugin: org.kde.breeze"
+  case "$compositorDecorations" in
+    breeze) ;;
+    none)
+      printf '[org.kde.kdecoration2]\nNoPlugin=true\n' >"$compositorHome/config/kwinrc"
+      decorations="Decorations are disabled"
+      ;;
+    *) echo "FAIL: no KWin decorations called \"$compositorDecorations\" (breeze, none)" >&2; exit 1 ;;
+  esac
   # --width and --height are the output's size in points.
   env -i "${common[@]}" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
     "$compositorHome/bin/kwin_wayland" --x11-display "$DISPLAY" --socket meteorkeys-kwin \
-    --scale "$compositorScale" \
-    --width "$(awk -v w="$screenWidth" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
-    --height "$(awk -v h="$screenHeight" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
-    --xwayland --no-lockscreen "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
+    --scale "$compositorScale" --output-count "$count" \
+    --width "$(awk -v w="$width" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
+    --height "$(awk -v h="$height" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
+    --xwayland --no-lockscreen ${compositorInputMethod:+--inputmethod "$compositorInputMethod"} \
+    "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
   compositorSocket=$compositorHome/runtime/meteorkeys-kwin
   waitForCompositor "it made no Wayland socket within 60 s" 60 test -S "$compositorSocket"
@@ -229,23 +339,116 @@ startKWin() {
     grep -q 'boolean true'; then
     compositorFailed "it did not switch to layout $active of $(layoutList "$layout")"
   fi
+  # KWin says which decorations it has in its support information.
+  dbus-send --session --dest=org.kde.KWin --type=method_call --print-reply /KWin \
+    org.kde.KWin.supportInformation >"$compositorHome/support-information" 2>&1 ||
+    compositorFailed "it gave no support information: $(cat "$compositorHome/support-information")"
+  grep -qF "$decorations" "$compositorHome/support-information" ||
+    compositorFailed "it has not the decorations wanted (\"$decorations\"): $(grep -iE \
+      'decoration|plugin' "$compositorHome/support-information" | head -n 5)"
 }
 
-# mutter with a dummy monitor of the X screen's size. Its fractional scales need the
+# Nested where this mutter has the mode (43 to 48): its --headless, which 43 also has, grows
+# by some 750 MB a second there. mutter 49 removed it; --headless with a virtual monitor remains.
+mutterMode() {
+  local help
+  help=$(mutter --help 2>&1 || true)
+  if grep -q -- '--nested' <<<"$help"; then
+    echo nested
+  elif grep -q -- '--virtual-monitor' <<<"$help"; then
+    echo headless
+  else
+    echo "FAIL: this mutter has neither --nested nor --virtual-monitor: $(mutter --version 2>&1)" >&2
+    return 1
+  fi
+}
+
+# Nested, with a dummy monitor of the X screen's size. Its fractional scales need the
 # experimental monitor framebuffers, which make the nested window the size of the output's
 # points: at 1.25 or 1.5 its screenshots would be the output magnified, so it runs at 1 and 2.
+# Headless, with a virtual monitor of that size at any scale it offers, its output is no X
+# window: PipeWire and its session manager carry the screen cast, and mutter_remote.py takes the
+# screenshots and presses the keys for the rest of the run.
+mutterServices=()
 startMutter() {
+  local mode
+  mode=$(mutterMode) || exit 1
   mkdir -p "$compositorHome/config/glib-2.0/settings"
   : >"$compositorHome/config/glib-2.0/settings/keyfile"
-  env -i "${common[@]}" GSETTINGS_BACKEND=keyfile \
-    MUTTER_DEBUG_DUMMY_MODE_SPECS="${screenWidth}x$screenHeight" \
-    MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$compositorScale" \
-    mutter --nested --wayland --wayland-display meteorkeys-mutter \
-    >"$compositorHome/compositor.log" 2>&1 &
-  compositorProcess=$!
+  local count=1 size="${screenWidth}x$screenHeight"
+  if [ "${#compositorOutputs[@]}" -gt 0 ]; then
+    [ "$mode" = nested ] ||
+      { echo "FAIL: a headless mutter runs one output here" >&2; exit 1; }
+    count=${#compositorOutputs[@]}
+    size=${compositorOutputs[0]%@*}
+    compositorScale=${compositorOutputs[0]#*@}
+  fi
+  if [ "$mode" = nested ]; then
+    env -i "${common[@]}" GSETTINGS_BACKEND=keyfile MUTTER_DEBUG_NUM_DUMMY_MONITORS="$count" \
+      MUTTER_DEBUG_DUMMY_MODE_SPECS="$size" \
+      MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$compositorScale" \
+      mutter --nested --wayland --wayland-display meteorkeys-mutter \
+      >"$compositorHome/compositor.log" 2>&1 &
+    compositorProcess=$!
+  else
+    local tool
+    for tool in pipewire wireplumber python3; do
+      command -v "$tool" >/dev/null ||
+        { echo "FAIL: $tool is not installed (make test-packages installs it)" >&2; exit 1; }
+    done
+    env -i "${common[@]}" pipewire >"$compositorHome/pipewire.log" 2>&1 &
+    mutterServices+=($!)
+    env -i "${common[@]}" wireplumber >"$compositorHome/wireplumber.log" 2>&1 &
+    mutterServices+=($!)
+    env -i "${common[@]}" GSETTINGS_BACKEND=keyfile mutter --headless --wayland \
+      --virtual-monitor "${screenWidth}x$screenHeight" --wayland-display meteorkeys-mutter \
+      >"$compositorHome/compositor.log" 2>&1 &
+    compositorProcess=$!
+  fi
   compositorSocket=$compositorHome/runtime/meteorkeys-mutter
   waitForCompositor "it made no Wayland socket within 60 s" 60 test -S "$compositorSocket"
   waitForCompositor "its Xwayland did not start within 60 s" 60 xwaylandOfChild
+  [ "$mode" = headless ] || return 0
+
+  mkfifo "$compositorHome/remote-requests"
+  env -i "${common[@]}" python3 "$(dirname "${BASH_SOURCE[0]}")/mutter_remote.py" \
+    "$compositorHome/remote-requests" "$compositorScale" >"$compositorHome/remote.log" 2>&1 &
+  compositorRemote=$!
+  # Read and written at once, the pipe never blocks its opener, nor loses a request of a
+  # subshell's (one short line in one write).
+  exec {remoteRequests}<>"$compositorHome/remote-requests"
+  waitForCompositor "its screen cast did not start within 60 s" 60 remoteReady
+  local width height
+  read -r _ width height < <(grep '^ready ' "$compositorHome/remote.log")
+  [ "$width $height" = "$screenWidth $screenHeight" ] ||
+    compositorFailed "its screen cast is $width x $height, not the monitor's ${screenWidth}x$screenHeight"
+
+  # From here on, the screenshots and the keys of play_lib.sh and screen_lib.sh go through it.
+  shoot() {
+    local answer
+    answer=$(remoteRequest shot "$scratch/$1.png")
+    [ "${answer%% *}" = ok ] || { fail "the screenshot $1 could not be taken: $answer"; return 1; }
+  }
+  press() {
+    remoteRequest key "$1" >/dev/null
+  }
+}
+
+remoteReady() {
+  kill -0 "$compositorRemote" 2>/dev/null ||
+    compositorFailed "its screen cast ended: $(tail -c 600 "$compositorHome/remote.log")"
+  grep -qs '^ready ' "$compositorHome/remote.log"
+}
+
+# One request to mutter_remote.py, and its answer: through a pipe of the request's own, which
+# the helper opens once it has answered.
+remoteRequest() {
+  local reply
+  reply=$(mktemp -u "$compositorHome/reply.XXXXXX")
+  mkfifo "$reply"
+  printf '%s %s\n' "$reply" "$*" >&"$remoteRequests"
+  timeout 60 cat "$reply" || echo "error: no answer within 60 s"
+  rm -f "$reply"
 }
 
 # The display and the -auth file of the Xwayland that the desktop started as its child.
@@ -268,8 +471,18 @@ xwaylandOfChild() {
 
 stopCompositor() {
   local process
+  endProcess "$compositorRemote"
+  compositorRemote=""
+  if [ -n "$remoteRequests" ]; then
+    exec {remoteRequests}>&-
+    remoteRequests=""
+  fi
   endProcess "$compositorProcess"
   compositorProcess=""
+  for process in "${mutterServices[@]}"; do
+    endProcess "$process"
+  done
+  mutterServices=()
   stopSessionBus
   # Xwayland goes with its desktop; one that outlives it (wlroots starts it detached) is ended
   # by the process id its lock file had, and leaves its socket and lock behind only when killed.
@@ -293,18 +506,19 @@ stopCompositor() {
 
 # Every process the desktop started, by whatever route (a service its bus started, a program
 # that left its parent), has the desktop's directory in its environment. Any still running a
-# while after the desktop has ended is a fault of the run: it is named and ended.
+# while after the desktop has ended is a fault of the run: it is named and ended. Another
+# directory and name, $1 and $2, look for what another part of the session left.
 endLeftovers() {
-  local deadline=$((SECONDS + 30)) left pid
+  local home=${1:-$compositorHome} name=${2:-$compositorName} deadline=$((SECONDS + 30)) left pid
   while :; do
-    left=$(grep -lsF -- "$compositorHome" /proc/[0-9]*/environ 2>/dev/null |
+    left=$(grep -lsF -- "$home" /proc/[0-9]*/environ 2>/dev/null |
       awk -F/ -v self=$$ '$3 != self { print $3 }' || true)
     [ -n "$left" ] || return 0
     [ "$SECONDS" -lt "$deadline" ] || break
     sleep 0.2
   done
   for pid in $left; do
-    echo "FAIL: $compositorName left a process behind: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+    echo "FAIL: $name left a process behind: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
     kill -9 "$pid" 2>/dev/null || true
   done
   failures=$((failures + 1))

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Plays the real game on a Wayland desktop that players run (compositor_lib.sh: sway, KWin or
-# mutter, each nested in an Xvfb of the output's size) at output scales a laptop uses, once as
+# mutter, each nested in an Xvfb of the output's size, or a headless mutter with a monitor of
+# that size) at output scales a laptop uses, once as
 # the game starts by itself in such a session and once as an X11 client through Xwayland (what
 # SDL_VIDEODRIVER=x11 gives), and holds every run against the game under openbox on an Xvfb of
 # the same size. Each run checks:
-# - which video driver SDL took: Wayland by default on SDL 2 (on SDL 3, its own choice), X11 when
-#   asked for;
+# - which video driver SDL took: Wayland by default, on SDL 2 and SDL 3 alike, X11 when asked
+#   for;
 # - the renderer's size: the output's own pixels for a Wayland window, the size of Xwayland's
 #   screen for an X11 one (the output's points where the desktop magnifies X11 programs);
 # - that the picture fills the output: the menu, shrunk to a thumbnail, is the reference's;
@@ -15,10 +16,13 @@
 # - that a letter reaches the game (it targets an asteroid), and Escape: back to the menu and
 #   out, with status 0.
 # Usage: desktops.sh <meteorkeys-binary> <repository-root> sway|kwin|mutter [RUN...]
-# A RUN is SCALE/CLIENT[/WxH]: the output scale, the client (default; x11 or wayland, as
-# SDL_VIDEODRIVER asks), and the output's size (1920 x 1080 unless given). Without runs: scale 1
-# on 1280 x 720 and one fractional scale on 1920 x 1080 (mutter: 2, as its nested window shows a
-# fractional output's points), each with both clients, and on sway a Wayland window at 1.25.
+# A RUN is SCALE/CLIENT[/WxH[/DECORATIONS]]: the output scale, the client (default; x11 or
+# wayland, as SDL_VIDEODRIVER asks), the output's size (1920 x 1080 unless given or empty), and
+# on KWin its decorations (breeze unless given, or none: no decoration plugin). Without runs:
+# scale 1 on 1280 x 720 and one fractional scale on 1920 x 1080 (nested mutter: 2, as its window
+# shows a fractional output's points), each with both clients; on KWin the game also as it
+# starts by itself with no decoration plugin, and on sway a Wayland window at 1.25. A nested
+# mutter skips the fractional scales it cannot show.
 # Needs METEORKEYS_WORDS, METEORKEYS_READ_SCREEN, METEORKEYS_OUTPUT_PROBE and
 # METEORKEYS_KEY_PROBE (the test runner sets them).
 set -euo pipefail
@@ -46,7 +50,7 @@ titleInk() {
 
 if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
   scratch=$4
-  read -r outputScale client reference <<<"$5"
+  read -r outputScale client decorations reference <<<"$5"
   # shellcheck source-path=SCRIPTDIR source=screen_lib.sh
   source "$(dirname "$0")/screen_lib.sh"
   # shellcheck source-path=SCRIPTDIR source=compositor_lib.sh
@@ -69,6 +73,7 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
 
   trap 'stopKeyPresser; stopProgram; stopCompositor' EXIT
   readWords
+  compositorDecorations=$decorations
   startCompositor "$compositor" "$outputScale"
   clientEnvironment "$client"
   gameEnvironment+=("LD_PRELOAD=$METEORKEYS_OUTPUT_PROBE:$METEORKEYS_KEY_PROBE"
@@ -85,15 +90,12 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
     fi
     sleep 0.2
   done
-  # The game asks SDL 2 for Wayland first; SDL 3 (sdl2-compat, 2.32.50 and later) makes its own
-  # choice, and the run is judged by the driver it took.
+  # The game asks SDL for Wayland first in a Wayland session, on SDL 2 and SDL 3 alike.
   read -r _ sdl < <(awk '$1 == "sdl"' "$keys")
+  read -r _ sdl3 < <(awk '$1 == "sdl3"' "$keys") || true
+  [ -z "${sdl3:-}" ] || sdl="$sdl on SDL $sdl3"
   expectedDriver=wayland
-  if [ "$client" != default ]; then
-    expectedDriver=$client
-  elif awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] > 32 || (p[2] == 32 && p[3] >= 50)) }'; then
-    expectedDriver=$driver
-  fi
+  [ "$client" = default ] || expectedDriver=$client
   [ "$driver" = "$expectedDriver" ] ||
     fail "SDL $sdl took the $driver video driver, not $expectedDriver"
   expectedSize="$screenWidth $screenHeight"
@@ -204,7 +206,13 @@ if [ -n "${METEORKEYS_DESKTOPS_INNER:-}" ]; then
   drawn="magnified by the desktop"
   [ "$sharp" = no ] || drawn="its own pixels"
   off=$(printf '%s, ' "${measured[@]}")
-  echo "$compositor at scale $outputScale, $client client: SDL $sdl, $driver, renderer" \
+  desktop=$compositor
+  if [ "$compositor" = kwin ]; then
+    desktop="$compositor (with Breeze)"
+    [ "$decorations" != none ] || desktop="$compositor (no decoration plugin)"
+  fi
+  [ "$compositor" != mutter ] || desktop="$compositor ($(mutterMode))"
+  echo "$desktop at scale $outputScale, $client client: SDL $sdl, $driver, renderer" \
     "${outputSize/ / x } on a $screenWidth x $screenHeight output ($drawn); thumbnail" \
     "$thumbnail; text off: ${off%, }; \"$targetLetter\" targeted an asteroid; Escape quit" \
     "with status 0"
@@ -213,9 +221,15 @@ fi
 # A fault of the shell itself (an expansion that fails) ends only the command it is in.
 [ -z "${METEORKEYS_DESKTOPS_INNER:-}" ] || exit 1
 
+# shellcheck source-path=SCRIPTDIR source=compositor_lib.sh
+source "$(dirname "$0")/compositor_lib.sh"
 case "$compositor" in
   sway | kwin) fractional=1.5 ;;
-  mutter) fractional=2 ;;
+  mutter)
+    mode=$(mutterMode) || exit 1
+    fractional=1.5
+    [ "$mode" = headless ] || fractional=2
+    ;;
   *)
     echo "usage: $0 <meteorkeys-binary> <repository-root> sway|kwin|mutter [SCALE/CLIENT[/WxH]...]" >&2
     exit 2
@@ -225,9 +239,11 @@ runs=("${@:4}")
 if [ "${#runs[@]}" -eq 0 ]; then
   # Scale 1 on an output of another size than the 1920 x 1080 the window asks for, where a
   # window left out of full screen shows; the fractional scale on 1920 x 1080, which 1.5 turns
-  # into whole points. On sway also a Wayland window at 1.25 whatever SDL would choose: SDL 3
-  # takes X11 there by itself.
+  # into whole points. KWin without a decoration plugin asks a Wayland window to decorate
+  # itself, where SDL 3 before 3.2.18 hangs unless kept from libdecor. On sway also a Wayland
+  # window at 1.25, SDL_VIDEODRIVER's own way.
   runs=(1/default/1280x720 1/x11/1280x720 "$fractional/default" "$fractional/x11")
+  [ "$compositor" != kwin ] || runs+=("$fractional/default//none")
   [ "$compositor" != sway ] || runs+=(1.25/wayland)
 fi
 
@@ -264,20 +280,40 @@ runOne() {
   return "$status"
 }
 for run in "${runs[@]}"; do
-  IFS=/ read -r scale client size <<<"$run"
+  IFS=/ read -r scale client size decorations <<<"$run"
   size=${size:-1920x1080}
+  decorations=${decorations:-breeze}
+  if [ "$compositor" = mutter ] && [ "$mode" = nested ] && [ "$scale" != 1 ] && [ "$scale" != 2 ]; then
+    echo "== skipped: $compositor at output scale $scale: a nested mutter's window shows a" \
+      "fractional output's points"
+    continue
+  fi
+  # Seen with mutter 50.5 and SDL 3.4.18: the game's X11 window, full screen from the start, gets
+  # the keys but never shows in the headless mutter's picture, which keeps the desktop; SDL's
+  # window made full screen after it shows, and a plain Xlib window full screen from the start,
+  # do show.
+  if [ "$compositor" = mutter ] && [ "$mode" = headless ] && [ "$client" = x11 ]; then
+    echo "== skipped: $compositor (headless) at output scale $scale, x11 client: the game's" \
+      "full-screen X11 window does not reach a headless mutter's screen cast"
+    continue
+  fi
   if [ ! -d "$scratch/reference-$size" ]; then
     echo "== the reference: openbox on a $size screen"
-    if ! runOne "reference-$size" "$size" 300 "1 reference"; then
+    if ! runOne "reference-$size" "$size" 300 "1 reference -"; then
       keep=yes
       echo "FAIL: the reference run on $size failed; kept in $scratch" >&2
       exit 1
     fi
   fi
   name="$compositor-$scale-$client-$size"
+  what="$compositor at output scale $scale on a $size output, $client client"
+  if [ "$compositor" = kwin ]; then
+    name+="-$decorations"
+    what+=", decorations: $decorations"
+  fi
   names+=("$name")
-  echo "== $compositor at output scale $scale on a $size output, $client client"
-  runOne "$name" "$size" 400 "$scale $client" || failed+=("$name")
+  echo "== $what"
+  runOne "$name" "$size" 400 "$scale $client $decorations" || failed+=("$name")
 done
 if [ "${#failed[@]}" -ne 0 ]; then
   keep=yes

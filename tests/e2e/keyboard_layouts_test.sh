@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # With the player's keyboard layout, the game gets the same keys as it starts by itself in a
-# Wayland session (a Wayland client on SDL 2) as it gets as an X11 client through Xwayland: on KWin
+# Wayland session (a Wayland client) as it gets as an X11 client through Xwayland: on KWin
 # (compositor_lib.sh) with German, French, and US and Russian with Russian active, the same
 # physical keys pressed in the menu (the 26 letter keys of a US keyboard and the key right of L),
 # then Backspace, Up, Down and Escape, must reach the game as the same SDL key codes on both,
-# Escape must end it with status 0, and the layout must show in what the keys type: y and z
-# swapped in German, a and q in French, Cyrillic letters in Russian. The game reads the key codes;
-# what it does with a letter of another alphabet (nothing) is the same on both.
+# Escape must end it with status 0, and the layout must show in those key codes, which are what
+# the game reads: y and z swapped in German, a and q in French, Cyrillic letters in Russian on
+# SDL 2 (SDL 3 gives a layout of another alphabet the US keys). What the game does with a letter
+# of another alphabet (nothing) is the same on both. The game takes no text: no text event may
+# come.
 # Usage: keyboard_layouts_test.sh <meteorkeys-binary> <repository-root>
 # Needs METEORKEYS_KEY_PROBE (the test runner sets it).
 set -euo pipefail
 # The texts are compared letter by letter.
 export LC_ALL=C.UTF-8
 
-# Each layout, and the text that the keys a, q, y, z and ; of a US keyboard type in it.
+# Each layout, and the characters whose key codes the keys a, q, y, z and ; of a US keyboard give
+# in it; then those of SDL 3 where they differ.
 layouts=(
   "de aqzyö"
   "fr qaywm"
-  "us,ru:1 фйняж"
+  "us,ru:1 фйняж aqyz;"
 )
 keys=(a b c d e f g h i j k l m n o p q r s t u v w x y z semicolon BackSpace Up Down)
 
@@ -35,26 +38,8 @@ if [ -n "${METEORKEYS_LAYOUTS_INNER:-}" ]; then
   trap 'stopProgram; stopCompositor' EXIT
   startCompositor kwin 1 "$layout"
   clientEnvironment "$client"
-  gameEnvironment+=("LD_PRELOAD=$METEORKEYS_KEY_PROBE" "METEORKEYS_KEY_FILE=$scratch/keys")
-  (cd "$root" && exec env "${gameEnvironment[@]}" "$binary") >"$log" 2>"$errors" &
-  program=$!
-  deadline=$((SECONDS + 60))
-  until grep -q '^driver ' "$scratch/keys" 2>/dev/null; do
-    if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-      fail "the game read no events within 60 s: $(head -c 600 "$errors")"
-      exit 1
-    fi
-    sleep 0.2
-  done
-  # The window has the keyboard once the first key reaches it: Down, then Up back to New Game.
-  deadline=$((SECONDS + 30))
-  until grep -q '^down ' "$scratch/keys"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "no key reached the game within 30 s"; exit 1; }
-    press Down
-    sleep 0.5
-    grep -q '^down ' "$scratch/keys" || continue
-    press Up
-  done
+  startProbedProgram "$scratch/keys"
+  focusProbedProgram "$scratch/keys"
   : >"$scratch/keys.before"
   while [ "$(wc -l <"$scratch/keys")" -ne "$(wc -l <"$scratch/keys.before")" ]; do
     cp "$scratch/keys" "$scratch/keys.before"
@@ -100,13 +85,13 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The key codes of the key-downs in a run, one line; the text typed, in one word.
+# The key codes of the key-downs in a run, one line. A key code of a character is its code point.
 codesOf() { awk '$1 == "down" { printf "%s%s", sep, $2; sep = " " } END { print "" }' "$1"; }
-textOf() { awk '$1 == "text" { printf "%s", $2 } END { print "" }' "$1"; }
+characterOf() { printf '%b' "\\U$(printf '%08x' "$1")"; }
 
 declare -A drivers
 for entry in "${layouts[@]}"; do
-  read -r layout typed <<<"$entry"
+  read -r layout typed typedOnSdl3 <<<"$entry"
   for client in default x11; do
     name="${layout//[,:]/-}-$client"
     mkdir -p "$scratch/$name"
@@ -120,14 +105,9 @@ for entry in "${layouts[@]}"; do
     fi
     driver=$(awk '$1 == "driver" { print $2; exit }' "$scratch/$name/keys")
     sdl=$(awk '$1 == "sdl" { print $2; exit }' "$scratch/$name/keys")
-    # The game asks SDL 2 for Wayland first; SDL 3 (sdl2-compat, 2.32.50 and later) takes X11
-    # on KWin 6.3 by itself.
+    # The game asks SDL for Wayland first in a Wayland session, on SDL 2 and SDL 3 alike.
     wantedDriver=wayland
-    if [ "$client" = x11 ]; then
-      wantedDriver=x11
-    elif awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] > 32 || (p[2] == 32 && p[3] >= 50)) }'; then
-      wantedDriver=$driver
-    fi
+    [ "$client" = default ] || wantedDriver=$client
     [ "$driver" = "$wantedDriver" ] ||
       fail "$layout, $client client: SDL $sdl took the $driver video driver, not $wantedDriver"
     drivers[$client]=$driver
@@ -149,20 +129,27 @@ for entry in "${layouts[@]}"; do
   tailCodes="${codes[*]: -3}"
   [ "$tailCodes" = "8 1073741906 1073741905" ] ||
     fail "$layout: Backspace, Up and Down reached the game as $tailCodes"
-  # a, q, y, z and ; typed what the layout has on those keys.
+  # a, q, y, z and ; gave the key codes of what the layout has on those keys.
+  wanted=$typed
+  if [ -n "$typedOnSdl3" ] &&
+    awk -v v="$sdl" 'BEGIN { split(v, p, "."); exit !(p[2] > 32 || (p[2] == 32 && p[3] >= 50)) }'; then
+    wanted=$typedOnSdl3
+  fi
+  seen=""
+  for index in 0 16 24 25 26; do
+    seen+=$(characterOf "${codes[$index]}")
+  done
+  [ "$seen" = "$wanted" ] ||
+    fail "$layout: the keys a, q, y, z and ; gave the key codes of \"$seen\", not \"$wanted\""
   for client in default x11; do
-    text=$(textOf "$scratch/${layout//[,:]/-}-$client/keys.pressed")
-    seen=""
-    for index in 0 16 24 25 26; do
-      seen+=${text:$index:1}
-    done
-    [ "$seen" = "$typed" ] ||
-      fail "$layout, $client client: the keys a, q, y, z and ; typed \"$seen\", not \"$typed\""
+    ! grep -q '^text ' "$scratch/${layout//[,:]/-}-$client/keys.pressed" ||
+      fail "$layout, $client client: text events came: $(grep '^text ' \
+        "$scratch/${layout//[,:]/-}-$client/keys.pressed" | head -c 200)"
   done
   letters=$(printf '%s\n' "${codes[@]:0:27}" | awk '$1 >= 97 && $1 <= 122' | wc -l)
   echo "$layout: the same ${#keys[@]} key codes as the game starts (SDL $sdl, ${drivers[default]})" \
     "and as an X11 client, $letters of the 27" \
-    "character keys a to z; typed \"$(textOf "$scratch/${layout//[,:]/-}-default/keys.pressed")\""
+    "character keys a to z; a, q, y, z and ; gave \"$seen\""
 done
 if [ "$failures" -ne 0 ]; then
   keep=yes

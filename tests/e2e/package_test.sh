@@ -34,7 +34,11 @@ debs=("$scratch"/out/meteorkeys_*.deb)
 deb=${debs[0]}
 
 # Info tags are reported too, so that a missing hardening shows (lintian lists it as info).
-timeout 600 lintian --display-level '>=info' --fail-on none "$deb" >"$scratch/lintian.log" 2>&1 ||
+# lintian leaves a file of its index of ELF files in TMPDIR (mldbm-elf-*, Debian 12's 2.116 does):
+# it goes with the scratch directory.
+mkdir "$scratch/lintian-tmp"
+TMPDIR="$scratch/lintian-tmp" timeout 600 lintian --display-level '>=info' --fail-on none "$deb" \
+  >"$scratch/lintian.log" 2>&1 ||
   { cat "$scratch/lintian.log" >&2; fail "lintian could not check the package"; }
 cat "$scratch/lintian.log"
 if grep -E '^[EW]: ' "$scratch/lintian.log" >"$scratch/complaints"; then

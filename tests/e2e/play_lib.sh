@@ -85,6 +85,37 @@ startProgram() {
   xdotool windowfocus "$window" >/dev/null 2>&1 || true
 }
 
+# Starts the game as startProgram does, with the key probe (METEORKEYS_KEY_PROBE) noting into file
+# $1, and waits until it reads its first events: the probe has noted the video driver.
+startProbedProgram() {
+  local keys=$1 deadline
+  gameEnvironment+=("LD_PRELOAD=$METEORKEYS_KEY_PROBE" "METEORKEYS_KEY_FILE=$keys")
+  (cd "$root" && exec env "${gameEnvironment[@]}" "$binary") >"$log" 2>"$errors" &
+  program=$!
+  deadline=$((SECONDS + 60))
+  until grep -q '^driver ' "$keys" 2>/dev/null; do
+    if ! kill -0 "$program" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      fail "the game read no events within 60 s: $(head -c 600 "$errors")"
+      exit 1
+    fi
+    sleep 0.2
+  done
+}
+
+# The window has the keyboard once a key reaches it, as the probe's file $1 shows: Down, then Up
+# back to New Game, each time after giving X window $2 (if any) the focus.
+focusProbedProgram() {
+  local keys=$1 focus=${2:-} deadline=$((SECONDS + 30))
+  until grep -q '^down ' "$keys"; do
+    [ "$SECONDS" -lt "$deadline" ] || { fail "no key reached the game within 30 s"; exit 1; }
+    [ -z "$focus" ] || xdotool windowfocus "$focus" >/dev/null 2>&1 || true
+    press Down
+    sleep 0.5
+    grep -q '^down ' "$keys" || continue
+    press Up
+  done
+}
+
 # A Wayland window is no X window: the game is up when its picture covers weston's desktop, and
 # its keys go to weston's own window, which passes them to the surface it has activated.
 waitForWaylandWindow() {

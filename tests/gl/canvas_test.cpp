@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "../game_in_play.h"
 #include "app.h"
 #include "game.h"
-#include "../game_in_play.h"
 #include "hud.h"
 #include "menu.h"
 #include "particles.h"

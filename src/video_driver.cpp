@@ -1,0 +1,106 @@
+#include "video_driver.h"
+
+#include <SDL_hints.h>
+#include <SDL_version.h>
+#include <dlfcn.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "wayland.h"
+
+namespace meteorkeys {
+
+bool VideoHints::operator==(const VideoHints& other) const {
+    return withoutLibdecor == other.withoutLibdecor &&
+           (videoDriver == other.videoDriver ||
+            (videoDriver != nullptr && other.videoDriver != nullptr &&
+             std::strcmp(videoDriver, other.videoDriver) == 0));
+}
+
+std::optional<SdlRelease> sdl3Release() {
+    // sdl2-compat loads libSDL3 as the process starts, before main(); this finds that copy and
+    // loads nothing. SDL 2 itself never loads it.
+    void* sdl3 = dlopen("libSDL3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (sdl3 == nullptr) {
+        return std::nullopt;
+    }
+    // SDL 3's SDL_GetVersion takes nothing and returns major * 1000000 + minor * 1000 + micro.
+    using GetVersion = int (*)();
+    const auto getVersion = reinterpret_cast<GetVersion>(dlsym(sdl3, "SDL_GetVersion"));
+    std::optional<SdlRelease> release;
+    if (getVersion != nullptr) {
+        const int version = getVersion();
+        release = SdlRelease{version / 1000000, version / 1000 % 1000, version % 1000};
+    }
+    dlclose(sdl3);
+    return release;
+}
+
+SdlRelease sdlRelease() {
+    if (const std::optional<SdlRelease> sdl3 = sdl3Release()) {
+        return *sdl3;
+    }
+    SDL_version linked{};
+    SDL_GetVersion(&linked);
+    return SdlRelease{linked.major, linked.minor, linked.patch};
+}
+
+bool inWaylandSession(const char* waylandDisplay, const char* sessionType) {
+    return (waylandDisplay != nullptr && *waylandDisplay != '\0') ||
+           (sessionType != nullptr && strcasecmp(sessionType, "wayland") == 0);
+}
+
+VideoHints videoHintsFor(bool waylandSession, bool keyboardAtStart, SdlRelease sdl) {
+    VideoHints hints;
+    // In a Wayland session only a Wayland window is drawn at the output's own pixels: sway and
+    // KWin 5 magnify an X11 window at a fractional scale, and the text blurs. SDL 2 takes X11
+    // first, and SDL 3 (3.2.10 to 3.4) takes Wayland by itself only where the compositor offers
+    // fifo-v1, which sway 1.10 and 1.12 do not. So on both: Wayland, then X11, then the
+    // console's KMS/DRM, as in SDL's own order.
+    //
+    // Elsewhere Wayland is left out. SDL 2.30 and later skip it by themselves when
+    // WAYLAND_DISPLAY is unset and XDG_SESSION_TYPE names another kind of session (SDL commit
+    // e8c915dacc), but not when the driver is asked for by name, nor when neither variable is
+    // set (su, ssh -X, a kiosk's startx): libwayland then prints "error: XDG_RUNTIME_DIR is
+    // invalid or not set in the environment." where nothing is wrong.
+    //
+    // SDL 2 (2.26 to 2.32) and SDL 3 (3.2.10) crash as a Wayland client when the first keyboard
+    // of a seat that had none is a virtual one whose keymap names no layout (wtype's, some
+    // on-screen keyboards' and remote desktops') and enters the window with a key held: they look
+    // the key up in the layout the compositor last named, and it has named none yet. A seat with
+    // a keyboard at start has named it, and any keyboard that comes later types. So without a
+    // keyboard at start the game asks for an X11 window first, which a keyboard reaches whenever
+    // it comes, at the price of a magnified picture at a fractional scale.
+    if (!waylandSession) {
+        hints.videoDriver = "x11,kmsdrm";
+    } else {
+        hints.videoDriver = keyboardAtStart ? "wayland,x11,kmsdrm" : "x11,wayland,kmsdrm";
+    }
+    // When the compositor asks a new window to decorate itself, as KWin does with no decoration
+    // plugin, SDL makes the window again for libdecor's decorations, and before these releases
+    // the new one never shows: SDL 2 before 2.30.0 leaves it unmapped, the picture never reaching
+    // the screen (SDL issue 8173, fixed by pull request 8208), and SDL 3 before 3.2.18 waits
+    // forever in Wayland_ShowWindow for a configure that never comes (SDL issue 13295, fixed by
+    // pull request 13326 in 3.2.18 and 3.4.0). Without libdecor SDL keeps the window it has; a
+    // full-screen window shows no decorations either way.
+    hints.withoutLibdecor =
+        sdl < SdlRelease{2, 30, 0} || (sdl.major == 3 && sdl < SdlRelease{3, 2, 18});
+    return hints;
+}
+
+void requestVideoDriver() {
+    const bool waylandSession =
+        inWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+    // Asked of the compositor only in a Wayland session; one that does not answer is taken to
+    // have a keyboard, as nearly every seat does.
+    const bool keyboardAtStart = !waylandSession || waylandSeatHasKeyboard().value_or(true);
+    const VideoHints hints = videoHintsFor(waylandSession, keyboardAtStart, sdlRelease());
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hints.videoDriver, SDL_HINT_DEFAULT);
+    if (hints.withoutLibdecor) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);
+    }
+}
+
+}  // namespace meteorkeys
