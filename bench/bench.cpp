@@ -10,7 +10,6 @@
 // explosions in every frame, for what a burst costs when its picture changes.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -37,6 +36,7 @@
 #include "particles.h"
 #include "random.h"
 #include "render_counts.h"
+#include "report.h"
 #include "session.h"
 #include "startup.h"
 #include "state.h"
@@ -1132,17 +1132,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: cannot enter %s\n", METEORKEYS_SOURCE_DIR);
         return 1;
     }
-    // The game writes a line per typed-word change; the report goes to the real standard output
-    // and the game's lines to /dev/null.
-    std::fflush(stdout);
     std::cout.flush();
-    const int reportDescriptor = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (reportDescriptor < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "bench: cannot redirect standard output\n");
+    std::FILE* out = reportApartFromTheGame("bench");
+    if (out == nullptr) {
         return 1;
     }
-    std::FILE* out = fdopen(reportDescriptor, "w");
     // The library's own lines go to standard error, which is not redirected.
     const std::string pinned = pinForSteadyFigures();
 

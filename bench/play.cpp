@@ -8,7 +8,6 @@
 //   play [--seconds=60] [--letters_a_second=7] [--seed=N]
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "hud.h"
 #include "menu.h"
 #include "random.h"
+#include "report.h"
 #include "session.h"
 #include "state.h"
 #include "typing.h"
@@ -207,16 +207,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "play: cannot enter %s\n", METEORKEYS_SOURCE_DIR);
         return 1;
     }
-    // The game writes a line per typed-word change: the report goes to the real standard output
-    // and the game's lines to /dev/null.
-    std::fflush(stdout);
-    const int report = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (report < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "play: cannot redirect standard output\n");
+    std::FILE* out = meteorkeys::bench::reportApartFromTheGame("play");
+    if (out == nullptr) {
         return 1;
     }
-    std::FILE* out = fdopen(report, "w");
     try {
         return meteorkeys::bench::run(seconds, lettersASecond, seed, out);
     } catch (const meteorkeys::FatalError& error) {

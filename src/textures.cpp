@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -414,7 +415,26 @@ Cut cutOf(SDL_Surface* surface) {
         return Cut{SDL_Rect{}, {SDL_Rect{0, 0, surface->w, surface->h}}};
     }
     SDL_FillRect(rest.get(), &cut.opaque, 0);
-    cut.blended = inkedBoxes(rest.get());
+    // A box bridged across the rectangle would blend its pixels a second time: such a box is
+    // cut into what lies above, below, left and right of it.
+    const SDL_Rect& hole = cut.opaque;
+    for (const SDL_Rect& box : inkedBoxes(rest.get())) {
+        SDL_Rect inside{};
+        if (!SDL_IntersectRect(&box, &hole, &inside)) {
+            cut.blended.push_back(box);
+            continue;
+        }
+        const std::array<SDL_Rect, 4> outside{
+            SDL_Rect{box.x, box.y, box.w, inside.y - box.y},
+            SDL_Rect{box.x, inside.y + inside.h, box.w, box.y + box.h - inside.y - inside.h},
+            SDL_Rect{box.x, inside.y, inside.x - box.x, inside.h},
+            SDL_Rect{inside.x + inside.w, inside.y, box.x + box.w - inside.x - inside.w, inside.h}};
+        for (const SDL_Rect& part : outside) {
+            if (part.w > 0 && part.h > 0) {
+                cut.blended.push_back(part);
+            }
+        }
+    }
     return cut;
 }
 
