@@ -162,6 +162,21 @@ TEST(CutTest, TheOpaqueMiddleIsOpaqueAndEveryOtherInkedPixelIsBlendedOnce) {
              return disc;
          },
          0.5},
+        // Blended boxes bridged across the opaque part, which reaches the right edge.
+        {"a soft top and a soft line down the left of an opaque block",
+         [] {
+             SurfacePtr block(
+                 SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888));
+             for (int y = 0; y < block->h; ++y) {
+                 auto* row = reinterpret_cast<std::uint32_t*>(
+                     static_cast<std::uint8_t*>(block->pixels) + y * block->pitch);
+                 for (int x = 0; x < block->w; ++x) {
+                     row[x] = y < 4 || x == 5 ? 0x80FFFFFFU : x >= 10 ? 0xFFFFFFFFU : 0U;
+                 }
+             }
+             return block;
+         },
+         0.75},
         {"nothing opaque", [] { return surfaceWith(40, 30, [](int x, int) { return x > 4; }); },
          0.0},
     };
