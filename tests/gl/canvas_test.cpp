@@ -236,17 +236,21 @@ TEST_F(AcceleratedCanvasTest, ImagesAreCopiedOntoTheirPlaceScaledAsSdlCopiesThem
 }
 
 TEST_F(AcceleratedCanvasTest, FillsAndTheTypedWordBoxAreSdlsFills) {
-    const SDL_Color white{255, 255, 255, 255};
     const std::vector<SDL_Rect> stars{
         {0, 0, 1, 1}, {1919, 1079, 1, 1}, {640, 333, 4, 4}, {-2, 500, 4, 4}, {1000, 1078, 1, 3}};
-    EXPECT_TRUE(samePicture([&] { Canvas(renderer()).Fill(white, stars); },
-                            [&] {
-                                SDL_SetRenderDrawColor(renderer(), 255, 255, 255, 255);
-                                for (const SDL_Rect& star : stars) {
-                                    const SDL_Rect pixels = view().ToScreen(star);
-                                    SDL_RenderFillRect(renderer(), &pixels);
-                                }
-                            }));
+    // The stars' white, and a colour of each channel's own, so that a fill of any other colour
+    // shows.
+    for (const SDL_Color colour : {SDL_Color{255, 255, 255, 255}, SDL_Color{220, 50, 147, 255}}) {
+        EXPECT_TRUE(samePicture([&] { Canvas(renderer()).Fill(colour, stars); },
+                                [&] {
+                                    SDL_SetRenderDrawColor(renderer(), colour.r, colour.g, colour.b,
+                                                           colour.a);
+                                    for (const SDL_Rect& star : stars) {
+                                        const SDL_Rect pixels = view().ToScreen(star);
+                                        SDL_RenderFillRect(renderer(), &pixels);
+                                    }
+                                }));
+    }
     const SDL_Rect box{780, 1022, 360, 47};
     const SDL_Color frame{38, 139, 210, 255};
     EXPECT_TRUE(samePicture([&] { Canvas(renderer()).Box(box, 1, frame, labelBackground); },
