@@ -52,7 +52,7 @@ bool inWaylandSession(const char* waylandDisplay, const char* sessionType) {
            (sessionType != nullptr && strcasecmp(sessionType, "wayland") == 0);
 }
 
-VideoHints videoHintsFor(bool waylandSession, bool keyboardAtStart, SdlRelease sdl) {
+VideoHints videoHintsFor(const Session& session, SdlRelease sdl) {
     VideoHints hints;
     // In a Wayland session only a Wayland window is drawn at the output's own pixels: sway and
     // KWin 5 magnify an X11 window at a fractional scale, and the text blurs. SDL 2 takes X11
@@ -73,10 +73,10 @@ VideoHints videoHintsFor(bool waylandSession, bool keyboardAtStart, SdlRelease s
     // a keyboard at start has named it, and any keyboard that comes later types. So without a
     // keyboard at start the game asks for an X11 window first, which a keyboard reaches whenever
     // it comes, at the price of a magnified picture at a fractional scale.
-    if (!waylandSession) {
+    if (!session.wayland) {
         hints.videoDriver = "x11,kmsdrm";
     } else {
-        hints.videoDriver = keyboardAtStart ? "wayland,x11,kmsdrm" : "x11,wayland,kmsdrm";
+        hints.videoDriver = session.keyboardAtStart ? "wayland,x11,kmsdrm" : "x11,wayland,kmsdrm";
     }
     // When the compositor asks a new window to decorate itself, as KWin does with no decoration
     // plugin, SDL makes the window again for libdecor's decorations, and before these releases
@@ -84,19 +84,30 @@ VideoHints videoHintsFor(bool waylandSession, bool keyboardAtStart, SdlRelease s
     // the screen (SDL issue 8173, fixed by pull request 8208), and SDL 3 before 3.2.18 waits
     // forever in Wayland_ShowWindow for a configure that never comes (SDL issue 13295, fixed by
     // pull request 13326 in 3.2.18 and 3.4.0). Without libdecor SDL keeps the window it has; a
-    // full-screen window shows no decorations either way.
+    // full-screen window shows no decorations either way. Only a compositor that negotiates
+    // decorations can ask; one that does not (mutter, weston) gets libdecor's decorations from
+    // the start, and mutter needs them to place the window where the player is: mutter 43 put
+    // SDL 2.26's undecorated window on its first monitor, whichever had the pointer.
     hints.withoutLibdecor =
-        sdl < SdlRelease{2, 30, 0} || (sdl.major == 3 && sdl < SdlRelease{3, 2, 18});
+        session.wayland && session.negotiatesDecorations &&
+        (sdl < SdlRelease{2, 30, 0} || (sdl.major == 3 && sdl < SdlRelease{3, 2, 18}));
     return hints;
 }
 
 void requestVideoDriver() {
     const bool waylandSession =
         inWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
-    // Asked of the compositor only in a Wayland session; one that does not answer is taken to
-    // have a keyboard, as nearly every seat does.
-    const bool keyboardAtStart = !waylandSession || waylandSeatHasKeyboard().value_or(true);
-    const VideoHints hints = videoHintsFor(waylandSession, keyboardAtStart, sdlRelease());
+    Session session;
+    session.wayland = waylandSession;
+    // Asked of the compositor only in a Wayland session. One that does not answer is taken to
+    // have a keyboard, as nearly every seat does, and to negotiate decorations, as most do.
+    if (waylandSession) {
+        const WaylandCompositor compositor =
+            askWaylandCompositor().value_or(WaylandCompositor{true, true});
+        session.keyboardAtStart = compositor.seatHasKeyboard;
+        session.negotiatesDecorations = compositor.negotiatesDecorations;
+    }
+    const VideoHints hints = videoHintsFor(session, sdlRelease());
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hints.videoDriver, SDL_HINT_DEFAULT);
     if (hints.withoutLibdecor) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);

@@ -37,9 +37,19 @@ struct VideoHints {
     bool operator==(const VideoHints& other) const;
 };
 
-// The hints for a session of that kind, whose seat has a keyboard at start or not, on that SDL
-// (2.x or 3.x).
-VideoHints videoHintsFor(bool waylandSession, bool keyboardAtStart, SdlRelease sdl);
+// The session the game starts in, as far as the choice of driver goes.
+struct Session {
+    // A Wayland session (inWaylandSession).
+    bool wayland = false;
+    // Its seat has a keyboard.
+    bool keyboardAtStart = true;
+    // Its compositor negotiates decorations (zxdg_decoration_manager_v1), and so may ask a new
+    // window to draw its own.
+    bool negotiatesDecorations = false;
+};
+
+// The hints for that session on that SDL (2.x or 3.x).
+VideoHints videoHintsFor(const Session& session, SdlRelease sdl);
 
 // Sets the hints for this process's session and SDL. Runs before SDL_Init.
 void requestVideoDriver();

@@ -16,13 +16,9 @@ struct DisplayDisconnector {
     void operator()(wl_display* display) const { wl_display_disconnect(display); }
 };
 
-struct Seats {
-    bool keyboard = false;
-};
-
 void seatCapabilities(void* data, wl_seat* /*seat*/, uint32_t capabilities) {
     if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0) {
-        static_cast<Seats*>(data)->keyboard = true;
+        static_cast<WaylandCompositor*>(data)->seatHasKeyboard = true;
     }
 }
 
@@ -37,6 +33,8 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
         auto* seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 2U)));
         wl_seat_add_listener(seat, &seatListener, data);
+    } else if (std::string_view(interface) == "zxdg_decoration_manager_v1") {
+        static_cast<WaylandCompositor*>(data)->negotiatesDecorations = true;
     }
 }
 
@@ -52,7 +50,7 @@ bool waylandInfo(SDL_Window* window, SDL_SysWMinfo& info) {
 
 }  // namespace
 
-std::optional<bool> waylandSeatHasKeyboard() {
+std::optional<WaylandCompositor> askWaylandCompositor() {
     // Outside a Wayland session, libwayland would look for one and complain of it on stderr.
     if (SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
         return std::nullopt;
@@ -61,15 +59,15 @@ std::optional<bool> waylandSeatHasKeyboard() {
     if (!display) {
         return std::nullopt;
     }
-    Seats seats;
+    WaylandCompositor compositor;
     wl_registry* registry = wl_display_get_registry(display.get());
-    wl_registry_add_listener(registry, &registryListener, &seats);
-    // The first round trip lists the seats, the second brings their capabilities. The proxies
+    wl_registry_add_listener(registry, &registryListener, &compositor);
+    // The first round trip lists the globals, the second brings their capabilities. The proxies
     // go with the connection.
     if (wl_display_roundtrip(display.get()) < 0 || wl_display_roundtrip(display.get()) < 0) {
         return std::nullopt;
     }
-    return seats.keyboard;
+    return compositor;
 }
 
 bool unmapWaylandSurface(SDL_Window* window) {

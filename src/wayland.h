@@ -9,9 +9,18 @@
 
 namespace meteorkeys {
 
-// Whether a seat of the Wayland session that WAYLAND_DISPLAY names has a keyboard now; nothing
-// outside a Wayland session or when no compositor answers there.
-std::optional<bool> waylandSeatHasKeyboard();
+// What the compositor of the Wayland session that WAYLAND_DISPLAY names says of itself now.
+struct WaylandCompositor {
+    // A seat of it has a keyboard.
+    bool seatHasKeyboard = false;
+    // It offers zxdg_decoration_manager_v1, through which it may ask a window to draw its own
+    // decorations (KWin with no decoration plugin does; sway and KWin offer it, mutter and
+    // weston do not).
+    bool negotiatesDecorations = false;
+};
+
+// Nothing outside a Wayland session or when no compositor answers there.
+std::optional<WaylandCompositor> askWaylandCompositor();
 
 // Takes the window's picture off its Wayland surface (a null buffer), which unmaps it: the
 // compositor then lets it be until it is shown again through SDL. False where the window is no

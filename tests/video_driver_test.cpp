@@ -49,46 +49,59 @@ TEST(VideoDriverTest, AWaylandSessionIsOneWithAWaylandDisplayOrOfThatType) {
 }
 
 struct HintsCase {
-    bool waylandSession;
-    bool keyboardAtStart;
+    Session session;
     SdlRelease sdl;
     VideoHints hints;
 };
 
 // Wayland first in a Wayland session on SDL 2 and SDL 3 alike, X11 first where the seat has no
-// keyboard at start, Wayland never tried outside a Wayland session; libdecor
-// kept out on the releases whose window never shows when the compositor asks it to decorate
-// itself, SDL 2 before 2.30.0 and SDL 3 before 3.2.18 (the 3.1 previews too), and only there.
+// keyboard at start, Wayland never tried outside a Wayland session; libdecor kept out on the
+// releases whose window never shows when the compositor asks it to decorate itself, SDL 2
+// before 2.30.0 and SDL 3 before 3.2.18 (the 3.1 previews too), and there only where the
+// compositor negotiates decorations and so can ask.
 TEST(VideoDriverTest, TheDriversAndTheLibdecorHintFollowTheSessionAndTheSdl) {
     constexpr const char* wayland = "wayland,x11,kmsdrm";
     constexpr const char* x11 = "x11,kmsdrm";
+    constexpr const char* x11First = "x11,wayland,kmsdrm";
+    // KWin and sway negotiate decorations; mutter and weston do not.
+    constexpr Session kwin{true, true, true};
+    constexpr Session mutter{true, true, false};
+    constexpr Session noKeyboard{true, false, true};
+    constexpr Session x11Session{false, true, false};
     const HintsCase cases[] = {
-        {true, true, SdlRelease{2, 26, 5}, {wayland, true}},
-        {false, true, SdlRelease{2, 26, 5}, {x11, true}},
-        {true, true, SdlRelease{2, 28, 5}, {wayland, true}},
-        {true, true, SdlRelease{2, 30, 0}, {wayland, false}},
-        {true, true, SdlRelease{2, 32, 10}, {wayland, false}},
-        {false, true, SdlRelease{2, 32, 10}, {x11, false}},
-        {true, true, SdlRelease{3, 1, 6}, {wayland, true}},
-        {true, true, SdlRelease{3, 2, 10}, {wayland, true}},
-        {true, true, SdlRelease{3, 2, 17}, {wayland, true}},
-        {true, true, SdlRelease{3, 2, 18}, {wayland, false}},
-        {true, true, SdlRelease{3, 3, 2}, {wayland, false}},
-        {true, true, SdlRelease{3, 4, 0}, {wayland, false}},
-        {true, true, SdlRelease{3, 4, 18}, {wayland, false}},
-        {false, true, SdlRelease{3, 2, 10}, {x11, true}},
-        {false, true, SdlRelease{3, 4, 18}, {x11, false}},
+        {kwin, SdlRelease{2, 26, 5}, {wayland, true}},
+        {kwin, SdlRelease{2, 28, 5}, {wayland, true}},
+        {kwin, SdlRelease{2, 30, 0}, {wayland, false}},
+        {kwin, SdlRelease{2, 32, 10}, {wayland, false}},
+        {kwin, SdlRelease{3, 1, 6}, {wayland, true}},
+        {kwin, SdlRelease{3, 2, 10}, {wayland, true}},
+        {kwin, SdlRelease{3, 2, 17}, {wayland, true}},
+        {kwin, SdlRelease{3, 2, 18}, {wayland, false}},
+        {kwin, SdlRelease{3, 3, 2}, {wayland, false}},
+        {kwin, SdlRelease{3, 4, 0}, {wayland, false}},
+        {kwin, SdlRelease{3, 4, 18}, {wayland, false}},
+        // No compositor's request to decorate to fear: libdecor's decorations from the start.
+        {mutter, SdlRelease{2, 26, 5}, {wayland, false}},
+        {mutter, SdlRelease{3, 2, 10}, {wayland, false}},
+        {mutter, SdlRelease{3, 4, 18}, {wayland, false}},
+        // Outside a Wayland session SDL makes no Wayland window to decorate.
+        {x11Session, SdlRelease{2, 26, 5}, {x11, false}},
+        {x11Session, SdlRelease{2, 32, 10}, {x11, false}},
+        {x11Session, SdlRelease{3, 2, 10}, {x11, false}},
+        {x11Session, SdlRelease{3, 4, 18}, {x11, false}},
         // A seat with no keyboard at start: X11 first, whose window any keyboard reaches.
-        {true, false, SdlRelease{2, 26, 5}, {"x11,wayland,kmsdrm", true}},
-        {true, false, SdlRelease{3, 2, 10}, {"x11,wayland,kmsdrm", true}},
-        {true, false, SdlRelease{3, 4, 18}, {"x11,wayland,kmsdrm", false}},
-        {false, false, SdlRelease{2, 26, 5}, {x11, true}},
+        {noKeyboard, SdlRelease{2, 26, 5}, {x11First, true}},
+        {noKeyboard, SdlRelease{3, 2, 10}, {x11First, true}},
+        {noKeyboard, SdlRelease{3, 4, 18}, {x11First, false}},
+        {Session{true, false, false}, SdlRelease{2, 26, 5}, {x11First, false}},
+        {Session{false, false, false}, SdlRelease{2, 26, 5}, {x11, false}},
     };
-    for (const HintsCase& sdl : cases) {
-        EXPECT_EQ(videoHintsFor(sdl.waylandSession, sdl.keyboardAtStart, sdl.sdl), sdl.hints)
-            << (sdl.waylandSession ? "a Wayland session" : "no Wayland session")
-            << (sdl.keyboardAtStart ? "" : " with no keyboard at start") << " on SDL "
-            << ::testing::PrintToString(sdl.sdl);
+    for (const HintsCase& c : cases) {
+        EXPECT_EQ(videoHintsFor(c.session, c.sdl), c.hints)
+            << (c.session.wayland ? "a Wayland session" : "no Wayland session")
+            << (c.session.keyboardAtStart ? "" : " with no keyboard at start")
+            << (c.session.negotiatesDecorations ? ", decorations negotiated" : "") << " on SDL "
+            << ::testing::PrintToString(c.sdl);
     }
 }
 
