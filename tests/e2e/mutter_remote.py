@@ -36,7 +36,7 @@ gi.require_version("Gst", "1.0")
 from gi.repository import Gio, GLib, Gst  # noqa: E402
 
 KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "BackSpace": 0xFF08, "Up": 0xFF52,
-           "Down": 0xFF54, "space": 0x20}
+           "Down": 0xFF54, "space": 0x20, "Shift_L": 0xFFE1}
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 loop = GLib.MainLoop()
@@ -178,6 +178,11 @@ def main():
                          "org.gnome.Mutter.RemoteDesktop.Session", "Closed", desktop, None,
                          Gio.DBusSignalFlags.NONE, lambda *args: loop.quit())
     remote(desktop, "Start")
+    # mutter (40.1 and later, merge request 1800) makes a remote desktop's keyboard at its first
+    # key: until then the seat has none, unlike a player's, and the game, which asks for an X11
+    # window where the seat has no keyboard, would take X11. Shift alone types nothing.
+    for pressed in (True, False):
+        remote(desktop, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (KEYSYMS["Shift_L"], pressed)))
     context = loop.get_context()
     while not node:
         context.iteration(True)
