@@ -89,7 +89,7 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
   # for ten seconds (SDL 3 keeps a window's size in pixels through a change of scale, and the
   # renderer's may be right already). The game must live meanwhile.
   sizesBefore=0
-  sizeLines() { wc -l <"$scratch/output.sizes" 2>/dev/null || echo 0; }
+  sizeLines() { { wc -l <"$scratch/output.sizes"; } 2>/dev/null || echo 0; }
   awaitSize() {
     local what=$1 deadline=$((SECONDS + 60)) settled=$((SECONDS + 10))
     while :; do
