@@ -86,8 +86,9 @@ VideoHints videoHintsFor(const Session& session, SdlRelease sdl) {
     // pull request 13326 in 3.2.18 and 3.4.0). Without libdecor SDL keeps the window it has; a
     // full-screen window shows no decorations either way. Only a compositor that negotiates
     // decorations can ask; one that does not (mutter, weston) gets libdecor's decorations from
-    // the start, and mutter needs them to place the window where the player is: mutter 43 put
-    // SDL 2.26's undecorated window on its first monitor, whichever had the pointer.
+    // the start. mutter needs them: without libdecor SDL 2.26 maps the plain window with no
+    // fixed size, and mutter maximizes a window that covers most of a monitor's work area, on
+    // its first monitor, whichever had the pointer, where the game then went full screen.
     hints.withoutLibdecor =
         session.wayland && session.negotiatesDecorations &&
         (sdl < SdlRelease{2, 30, 0} || (sdl.major == 3 && sdl < SdlRelease{3, 2, 18}));

@@ -42,11 +42,14 @@
 #
 # Several outputs, as a laptop with a monitor beside it: set `compositorOutputs` before
 # startCompositor to a list of WxH@SCALE, one per output, which sway, kwin and mutter take (kwin
-# and mutter give them all the first one's size and scale; mutter shows them side by side in its
-# one nested window, which must cover the X screen, and fills no `outputWindows`). Their X windows then stand side by side on the X
-# screen, left to right in that order, in `outputWindows`, and `compositorWindow` is the first;
-# the X screen must be wide and high enough for them. The SCALE given to startCompositor is then
-# not used. sway's outputs are X11-1, X11-2, ... in the same order.
+# and mutter give them all the first one's size and scale). Their X windows then stand side by
+# side on the X screen, left to right in that order, in `outputWindows`, and `compositorWindow`
+# is the first; the X screen must be wide and high enough for them. The SCALE given to
+# startCompositor is then not used. sway's outputs are X11-1, X11-2, ... in the same order. A
+# nested mutter shows its outputs side by side in its one window, which must cover the X
+# screen, and fills no `outputWindows`; a headless one has them side by side as virtual
+# monitors, and its `shoot` and `movePointer X Y` (the pointer to that pixel) take the one
+# numbered `compositorCastOutput`, from 1 (the first by default).
 # With `compositorBackend=headless`, sway runs on wlroots' headless backend instead: outputs
 # HEADLESS-1, ... that no X window shows (grim takes their pictures), and a seat with no
 # keyboard until a client makes one (a virtual keyboard, as wtype's).
@@ -72,6 +75,7 @@ compositorDecorations=breeze
 compositorInputMethod=""
 compositorRemote=""
 remoteRequests=""
+compositorCastOutput=1
 # sway refuses to run as root, and only then: run by root, it runs as nobody (util-linux's
 # setpriv, in every Debian), which must be able to reach its files and let root into its
 # Xwayland. Anyone else runs it as themselves.
@@ -377,8 +381,6 @@ startMutter() {
   : >"$compositorHome/config/glib-2.0/settings/keyfile"
   local count=1 size="${screenWidth}x$screenHeight"
   if [ "${#compositorOutputs[@]}" -gt 0 ]; then
-    [ "$mode" = nested ] ||
-      { echo "FAIL: a headless mutter runs one output here" >&2; exit 1; }
     count=${#compositorOutputs[@]}
     size=${compositorOutputs[0]%@*}
     compositorScale=${compositorOutputs[0]#*@}
@@ -391,7 +393,7 @@ startMutter() {
       >"$compositorHome/compositor.log" 2>&1 &
     compositorProcess=$!
   else
-    local tool
+    local tool monitors=() i
     for tool in pipewire wireplumber python3; do
       command -v "$tool" >/dev/null ||
         { echo "FAIL: $tool is not installed (make test-packages installs it)" >&2; exit 1; }
@@ -400,8 +402,13 @@ startMutter() {
     mutterServices+=($!)
     env -i "${common[@]}" wireplumber >"$compositorHome/wireplumber.log" 2>&1 &
     mutterServices+=($!)
+    # Each --virtual-monitor adds one: mutter names them Meta-0, Meta-1, ... and has them side by
+    # side in that order.
+    for ((i = 0; i < count; i++)); do
+      monitors+=(--virtual-monitor "$size")
+    done
     env -i "${common[@]}" GSETTINGS_BACKEND=keyfile mutter --headless --wayland \
-      --virtual-monitor "${screenWidth}x$screenHeight" --wayland-display meteorkeys-mutter \
+      "${monitors[@]}" --wayland-display meteorkeys-mutter \
       >"$compositorHome/compositor.log" 2>&1 &
     compositorProcess=$!
   fi
@@ -412,7 +419,8 @@ startMutter() {
 
   mkfifo "$compositorHome/remote-requests"
   env -i "${common[@]}" python3 "$(dirname "${BASH_SOURCE[0]}")/mutter_remote.py" \
-    "$compositorHome/remote-requests" "$compositorScale" >"$compositorHome/remote.log" 2>&1 &
+    "$compositorHome/remote-requests" "$compositorScale" "$compositorCastOutput" \
+    >"$compositorHome/remote.log" 2>&1 &
   compositorRemote=$!
   # Read and written at once, the pipe never blocks its opener, nor loses a request of a
   # subshell's (one short line in one write).
@@ -420,8 +428,8 @@ startMutter() {
   waitForCompositor "its screen cast did not start within 60 s" 60 remoteReady
   local width height
   read -r _ width height < <(grep '^ready ' "$compositorHome/remote.log")
-  [ "$width $height" = "$screenWidth $screenHeight" ] ||
-    compositorFailed "its screen cast is $width x $height, not the monitor's ${screenWidth}x$screenHeight"
+  [ "${width}x$height" = "$size" ] ||
+    compositorFailed "its screen cast is $width x $height, not the monitor's $size"
 
   # From here on, the screenshots and the keys of play_lib.sh and screen_lib.sh go through it.
   shoot() {
@@ -431,6 +439,11 @@ startMutter() {
   }
   press() {
     remoteRequest key "$1" >/dev/null
+  }
+  movePointer() {
+    local answer
+    answer=$(remoteRequest pointer "$1" "$2")
+    [ "$answer" = ok ] || { fail "the pointer could not be moved: $answer"; return 1; }
   }
 }
 

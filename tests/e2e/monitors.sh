@@ -8,8 +8,10 @@
 #          create_output` plugs one)
 #   kwin   KWin with two outputs, the pointer, and so the active output, on the second one as
 #          the game starts; then the game sent to the first
-#   mutter mutter with two dummy monitors side by side in its one nested window, the pointer on
-#          the second as the game starts
+#   mutter mutter with two dummy monitors side by side in its one nested window, or where it
+#          has no nested mode (49 and later) headless with two virtual monitors, seen and driven
+#          through its screen cast and remote desktop; the pointer on the second as the game
+#          starts
 #   x11    an X server whose screen holds two RandR monitors and no window manager, the pointer
 #          on the second one as the game starts
 #   keyboard  sway on wlroots' headless backend, one output, whose seat has no keyboard as the
@@ -87,7 +89,7 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
   # for ten seconds (SDL 3 keeps a window's size in pixels through a change of scale, and the
   # renderer's may be right already). The game must live meanwhile.
   sizesBefore=0
-  sizeLines() { wc -l <"$scratch/output.sizes" 2>/dev/null || echo 0; }
+  sizeLines() { { wc -l <"$scratch/output.sizes"; } 2>/dev/null || echo 0; }
   awaitSize() {
     local what=$1 deadline=$((SECONDS + 60)) settled=$((SECONDS + 10))
     while :; do
@@ -107,12 +109,16 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
     done
   }
 
-  # The picture of the game's output in $1: its X window's, or on the headless backend what
-  # grim reads from the compositor (wlr-screencopy).
+  # The picture of the game's output in $1: its X window's, on sway's headless backend what
+  # grim reads from the compositor (wlr-screencopy), on a headless mutter its screen cast's.
   shootOutput() {
     if [ "$compositorBackend" = headless ]; then
       WAYLAND_DISPLAY=$compositorSocket XDG_RUNTIME_DIR=$gameRuntime timeout 60 \
         grim -o HEADLESS-1 "$1"
+    elif [ -n "$compositorRemote" ]; then
+      local answer
+      answer=$(remoteRequest shot "$1")
+      [ "${answer%% *}" = ok ]
     elif [ "$desk" = mutter ]; then
       # mutter shows its monitors side by side in one window: the game's is the second.
       timeout 60 import -window "$compositorWindow" -depth 8 \
@@ -274,6 +280,9 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
     sway | kwin | mutter)
       compositorOutputs=("$panel@1.5" "$monitor@1")
       [ "$desk" = sway ] || compositorOutputs=("$monitor@1" "$monitor@1")
+      # A headless mutter's screen cast shows the second monitor, where the game is to open.
+      # shellcheck disable=SC2034 # read by startCompositor
+      compositorCastOutput=2
       startCompositor "$desk" 1
       # SDL 3 as a Wayland client, where it draws the output's pixels: by itself it takes X11
       # on sway 1.10, which magnifies X11 windows at a fractional scale, and X11 on KWin 6.3
@@ -290,7 +299,11 @@ if [ -n "${METEORKEYS_MONITORS_INNER:-}" ]; then
         xdotool mousemove --window "${outputWindows[1]}" 100 100
       else
         # mutter puts a new window on the monitor with the pointer.
-        xdotool mousemove $((${monitor%x*} + 100)) 100
+        if [ -n "$compositorRemote" ]; then
+          movePointer 100 100 || exit 1
+        else
+          xdotool mousemove $((${monitor%x*} + 100)) 100
+        fi
         outputWindows=("$compositorWindow" "$compositorWindow")
       fi
       xdotool windowfocus "${outputWindows[1]}" >/dev/null 2>&1 || true
