@@ -95,6 +95,20 @@ VideoHints videoHintsFor(const Session& session, SdlRelease sdl) {
     return hints;
 }
 
+// SDL 2 (2.26 to 2.32) opens Xlib's own input method ("@im=none") when XMODIFIERS names IBus or
+// fcitx, whose text it reads over D-Bus. SDL 3 dropped that when it took to reading text on X11
+// through the XIM server (SDL pull request 11909, 3.2.0; 3.4.14 still does), and it waits for
+// the server's answer as it makes a window's input context, starts and stops text input, and
+// destroys the context. fcitx5 before 5.1.13 (Debian 13 has 5.1.12) now and then leaves a
+// request unanswered: one that arrives while it waits on the X server for a reply of its own is
+// queued inside xcb, and its event loop sleeps until some other event comes (fcitx5 issue 1304,
+// fixed by commit 5a875292 in 5.1.13). SDL 3.2.10 then waits in XSetICValues for good, and the
+// game hung in SDL_CreateWindow, where sdl2-compat 2.32.54 starts text input, with the request
+// still in its property on fcitx5's window. The game reads key codes, not text: with
+// "@im=none", as SDL 2 sets it, Xlib's own input method serves it, the one a player without an
+// input method gets, with no server to wait for.
+bool keepsOutOfXimServer(SdlRelease sdl) { return sdl.major >= 3; }
+
 void requestVideoDriver() {
     const bool waylandSession =
         inWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
@@ -112,6 +126,10 @@ void requestVideoDriver() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hints.videoDriver, SDL_HINT_DEFAULT);
     if (hints.withoutLibdecor) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);
+    }
+    // Read by Xlib as SDL's X11 video opens its input method, in SDL_Init.
+    if (keepsOutOfXimServer(sdlRelease())) {
+        setenv("XMODIFIERS", "@im=none", 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace meteorkeys {
 
@@ -105,6 +106,18 @@ TEST(VideoDriverTest, TheDriversAndTheLibdecorHintFollowTheSessionAndTheSdl) {
     }
 }
 
+// SDL 2 keeps out of the XIM server by itself when XMODIFIERS names IBus or fcitx; every SDL 3
+// so far talks to it, the 3.1 previews too, and waits on it.
+TEST(VideoDriverTest, OnlySdl3IsKeptOutOfTheXimServer) {
+    const std::pair<SdlRelease, bool> cases[] = {
+        {{2, 26, 5}, false}, {{2, 32, 10}, false}, {{3, 1, 10}, true},
+        {{3, 2, 10}, true},  {{3, 4, 14}, true},
+    };
+    for (const auto& [sdl, keptOut] : cases) {
+        EXPECT_EQ(keepsOutOfXimServer(sdl), keptOut) << "SDL " << ::testing::PrintToString(sdl);
+    }
+}
+
 // The SDL 3 library this process has loaded, by the release in its file's name (Debian's
 // libSDL3.so.0 is a link to libSDL3.so.0.MINOR.MICRO), not by asking it.
 std::optional<SdlRelease> sdl3ReleaseByFileName() {
@@ -152,6 +165,23 @@ TEST(VideoDriverTest, ThePlayersVideoDriverWins) {
     ASSERT_NE(players, nullptr) << "the unit tests run with SDL_VIDEODRIVER set";
     requestVideoDriver();
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_VIDEODRIVER), players);
+}
+
+// What Xlib reads as SDL opens its input method: the player's own on SDL 2, Xlib's own on SDL 3.
+TEST(VideoDriverTest, SdlThreeGetsXlibsOwnInputMethod) {
+    const char* before = std::getenv("XMODIFIERS");
+    const std::optional<std::string> players =
+        before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+    setenv("XMODIFIERS", "@im=fcitx", 1);
+    requestVideoDriver();
+    EXPECT_STREQ(std::getenv("XMODIFIERS"),
+                 keepsOutOfXimServer(sdlRelease()) ? "@im=none" : "@im=fcitx")
+        << "SDL " << ::testing::PrintToString(sdlRelease());
+    if (players) {
+        setenv("XMODIFIERS", players->c_str(), 1);
+    } else {
+        unsetenv("XMODIFIERS");
+    }
 }
 
 }  // namespace
