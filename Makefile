@@ -13,7 +13,7 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # regenerates the build system when a CMakeLists.txt changes.
 CONFIGURED = $(BUILD_DIR)/meteorkeys.configured
 
-.PHONY: all game run test test-on-debian bench bench-budget mutants coverage assets package screenshots clean \
+.PHONY: all game run test test-on-debian bench bench-budget bench-play mutants coverage assets package screenshots clean \
 	packages test-packages desktops
 
 all: game
@@ -103,6 +103,15 @@ bench-budget: test-packages
 	else \
 	  bench/budget.sh $(BENCH_CPUS) $(BENCH_ROUNDS) "this=$(BUILD_DIR)/bench/bench"; \
 	fi
+
+# The slowest frames of a game played in real time by a typist (bench/play.cpp), on the budget's
+# machine: 3840 x 2160 on BENCH_CPUS, llvmpipe with two threads, PLAY_SECONDS of play.
+PLAY_SECONDS ?= 60
+bench-play: test-packages
+	$(CONFIGURE) -DMETEORKEYS_BENCH=ON
+	touch $(CONFIGURED)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target play
+	bench/play.sh $(BENCH_CPUS) $(PLAY_SECONDS) $(BUILD_DIR)/bench/play
 
 # The game on the Wayland desktops players run (tests/e2e/desktops.sh) on a large output at the
 # scales laptops use, each with the game as it starts by itself and as an X11 client through

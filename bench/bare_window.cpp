@@ -11,7 +11,7 @@
 
 int main() {
     try {
-        const meteorkeys::Display display;
+        meteorkeys::Display display;
         SDL_Renderer* renderer = display.renderer();
         bool running = true;
         while (running) {

@@ -10,7 +10,6 @@
 // explosions in every frame, for what a burst costs when its picture changes.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -37,6 +36,7 @@
 #include "particles.h"
 #include "random.h"
 #include "render_counts.h"
+#include "report.h"
 #include "session.h"
 #include "startup.h"
 #include "state.h"
@@ -338,13 +338,14 @@ std::vector<Scene> sceneTable() {
         scene(
             "part: menu labels only", Measure::frame, menuScene, [] { partFrame(drawMainMenu); },
             steady),
-        scene("frame: menu", Measure::frame, menuScene, menuFrame, {250.0, 0.0, true}),
-        scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {600.0, 0.0, true}),
+        scene("frame: menu", Measure::frame, menuScene, menuFrame, {2400.0, 0.0, true}),
+        scene("frame: level 1", Measure::frame, levelOneScene, steadyFrame, {2400.0, 0.0, true}),
         scene("frame: level 20, 3 live + 20 inert explosions", Measure::frame, levelTwenty(3, 20),
               steadyFrame, {2400.0, 0.0, true}),
         scene(
             "frame: level 20, 3 moving + 20 inert explosions", Measure::frame,
-            [] { movingBurstsScene(3, 20); }, movingBurstsFrame, steady, putBurstsBack),
+            [] { movingBurstsScene(3, 20); }, movingBurstsFrame, {2400.0, 0.0, true},
+            putBurstsBack),
         scene("frame: level 20, 3 live explosions", Measure::frame, levelTwenty(3, 0), steadyFrame,
               steady),
         scene("frame: level 20, no explosions", Measure::frame, levelTwenty(0, 0), steadyFrame,
@@ -730,33 +731,41 @@ std::vector<std::uint32_t> readScreen() {
 struct Difference {
     int pixels = 0;
     int largestChannel = 0;
-    // Where the first reading differed, a second one: a drawing that differs from the old
-    // differs every time, while llvmpipe now and then reads back a band of the screen from
-    // before the frame (seen twice in many runs, at 2560 x 1440 and 3840 x 2160).
-    int againPixels = 0;
-    int againLargestChannel = 0;
-    bool readAgain = false;
+};
+
+// What llvmpipe's linear rasteriser takes depends on what else a part of the screen holds: over
+// stripes filled by SDL's own calls it takes nothing, over a plain clear every rectangle that
+// lies alone. So a picture is drawn over both, frame after frame.
+enum class Backdrop { stripes, plain };
+
+// The most that three frames in turn differed by over one backdrop.
+struct Differences {
+    Difference stripes;
+    Difference plain;
 };
 
 std::string describe(const Difference& difference) {
-    std::string text =
-        std::to_string(difference.pixels) + " (" + std::to_string(difference.largestChannel) + ")";
-    if (difference.readAgain) {
-        text += ", drawn and read again " + std::to_string(difference.againPixels) + " (" +
-                std::to_string(difference.againLargestChannel) + ")";
-    }
-    return text;
+    return std::to_string(difference.pixels) + " (" + std::to_string(difference.largestChannel) +
+           ")";
+}
+
+std::string describe(const Differences& differences) {
+    return "over stripes " + describe(differences.stripes) + ", over a plain clear " +
+           describe(differences.plain);
 }
 
 // Draws the picture both ways over the same backdrop and compares the colour channels.
 template <typename Fast, typename Plain>
-Difference compareDrawingsOnce(Fast fast, Plain plain) {
+Difference compareDrawingsOnce(Backdrop kind, Fast fast, Plain plain) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(applicationRenderer, &width, &height);
-    const auto backdrop = [width, height] {
-        SDL_SetRenderDrawColor(applicationRenderer, 10, 20, 30, 255);
+    const auto backdrop = [kind, width, height] {
+        SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
         SDL_RenderClear(applicationRenderer);
+        if (kind == Backdrop::plain) {
+            return;
+        }
         for (int i = 0; i * 20 < width; ++i) {
             SDL_SetRenderDrawColor(applicationRenderer, static_cast<std::uint8_t>(i * 37),
                                    static_cast<std::uint8_t>(255 - i * 11), 120, 255);
@@ -790,16 +799,25 @@ Difference compareDrawingsOnce(Fast fast, Plain plain) {
     return difference;
 }
 
+// Over each backdrop, three frames in turn, each drawn and read again where it differed: a
+// drawing that differs from the plain one differs every time, while llvmpipe now and then reads
+// back a band of the screen from before the frame (seen twice in many runs, at 2560 x 1440 and
+// 3840 x 2160).
 template <typename Fast, typename Plain>
-Difference compareDrawings(Fast fast, Plain plain) {
-    Difference difference = compareDrawingsOnce(fast, plain);
-    if (difference.pixels != 0) {
-        const Difference again = compareDrawingsOnce(fast, plain);
-        difference.readAgain = true;
-        difference.againPixels = again.pixels;
-        difference.againLargestChannel = again.largestChannel;
+Differences compareDrawings(Fast fast, Plain plain) {
+    Differences differences;
+    for (const Backdrop backdrop : {Backdrop::stripes, Backdrop::plain}) {
+        Difference& most = backdrop == Backdrop::plain ? differences.plain : differences.stripes;
+        for (int frame = 0; frame < 3; ++frame) {
+            Difference difference = compareDrawingsOnce(backdrop, fast, plain);
+            if (difference.pixels != 0) {
+                difference = compareDrawingsOnce(backdrop, fast, plain);
+            }
+            most.pixels = std::max(most.pixels, difference.pixels);
+            most.largestChannel = std::max(most.largestChannel, difference.largestChannel);
+        }
     }
-    return difference;
+    return differences;
 }
 
 // The pictures of the game drawn with plain SDL calls, independently of the game's drawing code,
@@ -1020,13 +1038,13 @@ void compareOnThisRenderer(std::FILE* out) {
     auto& asteroids = currentGame->asteroids;
     std::rotate(asteroids.begin() + 12, asteroids.end() - 1, asteroids.end());
     const std::vector<PlainText> plainTexts = renderPlainTexts();
-    const Difference field = compareDrawings([] { currentGame->Draw(applicationRenderer); },
-                                             [&plainTexts] { drawFieldPlainly(plainTexts); });
-    const Difference ship =
+    const Differences field = compareDrawings([] { currentGame->Draw(applicationRenderer); },
+                                              [&plainTexts] { drawFieldPlainly(plainTexts); });
+    const Differences ship =
         compareDrawings([] { currentPlayer->Draw(applicationRenderer); }, drawShipPlainly);
-    // The busy scene's three live bursts, each on its canvas and each square filled on its own.
+    // The busy scene's three live bursts, each in its picture and each square filled on its own.
     levelTwentyScene(3, 0);
-    const Difference bursts = compareDrawings(
+    const Differences bursts = compareDrawings(
         [] {
             for (const auto& asteroid : liveAsteroids) {
                 asteroid->explosion->Draw(applicationRenderer);
@@ -1042,19 +1060,21 @@ void compareOnThisRenderer(std::FILE* out) {
     levelTimeLeft = levelTimeToShow;
     gameOver = true;
     overlayScore->Update("Your score: 1234", applicationRenderer);
-    const Difference texts = compareDrawings(drawGameTexts, drawGameTextsPlainly);
+    const Differences texts = compareDrawings(drawGameTexts, drawGameTextsPlainly);
     gameOver = false;
     menuScene();
     starsOnTheMenuLabels();
-    const Difference menu = compareDrawings(drawMenu, drawMenuPlainly);
+    const Differences menu = compareDrawings(drawMenu, drawMenuPlainly);
     menuScene();
-    const Difference stars = compareDrawings([] { application.DrawStars(); }, fillEveryStar);
+    const Differences stars = compareDrawings([] { application.DrawStars(); }, fillEveryStar);
     std::fprintf(out,
-                 "on this renderer, against the same pictures drawn with plain SDL calls (pixels "
-                 "that differ, largest channel difference):\n  the busy wave, its labels painted "
-                 "on the atlas and a burst among them %s, the ship and its exhaust %s, 3 live "
-                 "bursts %s, the game's texts and the typed-word box %s, the menu over the stars "
-                 "%s, the starfield %s\n",
+                 "on this renderer, against the same pictures drawn with plain SDL calls, the "
+                 "most of three frames (pixels that differ, largest channel difference; only a "
+                 "scaled image may differ, by up to 3):\n"
+                 "  the busy wave, its labels on their page and a burst among them: %s\n"
+                 "  the ship and its exhaust: %s\n  3 live bursts: %s\n"
+                 "  the game's texts and the typed-word box: %s\n  the menu over the stars: %s\n"
+                 "  the starfield: %s\n",
                  describe(field).c_str(), describe(ship).c_str(), describe(bursts).c_str(),
                  describe(texts).c_str(), describe(menu).c_str(), describe(stars).c_str());
     std::fflush(out);
@@ -1112,17 +1132,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: cannot enter %s\n", METEORKEYS_SOURCE_DIR);
         return 1;
     }
-    // The game writes a line per typed-word change; the report goes to the real standard output
-    // and the game's lines to /dev/null.
-    std::fflush(stdout);
     std::cout.flush();
-    const int reportDescriptor = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (reportDescriptor < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "bench: cannot redirect standard output\n");
+    std::FILE* out = reportApartFromTheGame("bench");
+    if (out == nullptr) {
         return 1;
     }
-    std::FILE* out = fdopen(reportDescriptor, "w");
     // The library's own lines go to standard error, which is not redirected.
     const std::string pinned = pinForSteadyFigures();
 

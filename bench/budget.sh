@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The frame budget on the weakest machine the game is made for: a 3840 x 2160 screen drawn by
-# Mesa's llvmpipe on two cores. Runs the budget scenes of one or more bench programs in turns,
-# each run on the same two CPUs with its X server (and openbox, so that any revision's window
-# covers the screen), llvmpipe with two rasteriser threads, and prints for each scene and program
-# the median extra time over the bare frame with the lowest and highest run, and the budget.
+# Mesa's llvmpipe on two cores, where every frame of play must reach 120 frames a second: a
+# scene's extra time over the bare frame (about 5.9 ms at its slower pace) within 2,400 us, and
+# level 20's without bursts within 2,000, in every round. Runs the budget scenes of one or more
+# bench programs in turns, each run on the same two CPUs with its X server (and openbox, so that
+# any revision's window covers the screen), llvmpipe with two rasteriser threads, and prints for
+# each scene and program the median extra time over the bare frame with the lowest and highest
+# run, the budget, and whether the highest run kept to it. The frame in which a word is
+# completed has no budget of its own; it is held against the other program's.
 #   budget.sh CPUS ROUNDS NAME=BENCH [NAME=BENCH ...]
 # e.g. budget.sh 0,1 3 main=build-main/bench/bench this=build/bench/bench (make bench-budget).
 set -euo pipefail
@@ -13,9 +17,9 @@ rounds=$2
 shift 2
 scenes=("frame: menu" "frame: level 1" "frame: level 20, no explosions"
         "frame: level 20, 3 live + 20 inert explosions"
-        "frame: level 20, 3 moving + 20 inert explosions")
-budgets=(250 600 2000 2400 "")
-filter='^frame: (menu|level 1|level 20, no explosions|level 20, 3 (live|moving) \+ 20 inert explosions)/'
+        "frame: level 20, 3 moving + 20 inert explosions" "frame: explosion created")
+budgets=(2400 2400 2000 2400 2400 "")
+filter='^frame: (menu|level 1|level 20, no explosions|level 20, 3 (live|moving) \+ 20 inert explosions|explosion created)/'
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -69,6 +73,30 @@ table() {  # heading format what
   done
 }
 
+# Whether each program kept every budget in every round: its highest run within it.
+verdict() {
+  local program name i highest missed
+  echo
+  for program in "${programs[@]}"; do
+    name=${program%%=*}
+    missed=""
+    for i in "${!scenes[@]}"; do
+      [ -n "${budgets[$i]}" ] || continue
+      highest=$(for round in $(seq 1 "$rounds"); do
+        figure "$out/$name.$round" "${scenes[$i]}" "extra us"; done | sort -g | tail -n 1)
+      if [ -z "$highest" ] || awk -v h="$highest" -v b="${budgets[$i]}" 'BEGIN { exit !(h > b) }'; then
+        missed+=" ${scenes[$i]#frame: } (${highest:-no figure} us)"
+      fi
+    done
+    if [ -n "$missed" ]; then
+      echo "$name: over budget in some round:$missed"
+    else
+      echo "$name: every scene within its budget in every round"
+    fi
+  done
+}
+
 programs=("$@")
 table "extra us" "%.0f" "Extra time over the bare frame, us,"
 table "ratio" "%.2f" "Ratio to the bare frame"
+verdict

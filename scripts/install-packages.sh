@@ -5,7 +5,7 @@
 # Benchmark, which only the tests and the benchmarks use.
 set -euo pipefail
 
-run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev)
+run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev libxrandr-dev libwayland-dev)
 # The end-to-end tests run the real program under Xvfb on Mesa's OpenGL, with a window manager
 # for the desktop full-screen window, weston for the runs with the game as a Wayland client (the
 # Wayland side of SDL comes with libsdl2, its EGL with libegl1), xdotool for key presses,
@@ -18,14 +18,17 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-tt
 # screen cast and remote desktop: PipeWire with its session manager, and GStreamer's PipeWire
 # source and converter under a Python script (tests/e2e/mutter_remote.py). The input methods
 # players keep running (tests/e2e/input_method_lib.sh): IBus with its Wayland front end and the
-# libpinyin and anthy engines, fcitx5 with pinyin; XTest to time a key's press.
+# libpinyin and anthy engines, fcitx5 with pinyin; XTest to time a key's press. Two monitors and
+# the keyboards that come and go (tests/e2e/monitors.sh): grim for pictures of a headless sway,
+# wtype and libxkbcommon-dev for the keyboards that come to its seat.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
                weston imagemagick libgl1-mesa-dri libgl1 libegl1 x11-utils libxfixes-dev
                desktop-file-utils appstream dpkg-dev file lintian fonts-dejavu-core
                sway kwin-wayland kwin-style-breeze mutter xwayland dbus x11-xserver-utils procps
                pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base
                gir1.2-gstreamer-1.0 python3 python3-gi
-               ibus ibus-wayland ibus-libpinyin ibus-anthy fcitx5 fcitx5-chinese-addons libxtst-dev)
+               ibus ibus-wayland ibus-libpinyin ibus-anthy fcitx5 fcitx5-chinese-addons libxtst-dev
+               grim wtype libxkbcommon-dev)
 # The Debian package: dpkg-shlibdeps (dpkg-dev, which uses file) finds its dependencies and
 # lintian checks it.
 package_packages=("${run_packages[@]}" dpkg-dev file lintian)

@@ -6,7 +6,10 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "canvas.h"
 #include "fatal.h"
@@ -18,6 +21,8 @@
 #include "state.h"
 #include "typing.h"
 #include "video_driver.h"
+#include "wayland.h"
+#include "x11_screen.h"
 
 namespace meteorkeys {
 
@@ -32,6 +37,14 @@ void resetAllState() {
 }
 
 namespace {
+
+// With no output to show it on, nothing can be played: the world waits, and nothing is drawn.
+// SDL 2 before 2.30.2 would also crash presenting with vertical sync (SDL_RENDER_VSYNC=1) where
+// no display remains: it reads the display's refresh rate (SDL issue 9323).
+bool noDisplayRemains() { return SDL_GetNumVideoDisplays() <= 0; }
+
+// The display of the run, which follows the outputs that come and go.
+Display* openDisplay = nullptr;
 
 // Whether the renderer's pixels are no longer those the picture was laid out for.
 bool screenChangedSize() {
@@ -87,6 +100,8 @@ void handleEvents() {
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             applicationRunning = false;
+        } else if (event.type == SDL_DISPLAYEVENT && openDisplay != nullptr) {
+            openDisplay->FollowDisplays();
         } else if (event.type == SDL_WINDOWEVENT && screenChangedSize()) {
             // A resize, a new output scale or another monitor: any window event can bring new
             // pixels, and not every such change comes as a change of the window's size.
@@ -110,7 +125,10 @@ Application NewApplication() {
 
 void Application::Frame(std::uint32_t now) {
     Advance(now);
-    Render();
+    // The last output may have gone among this frame's events.
+    if (!noDisplayRemains()) {
+        Render();
+    }
 }
 
 void Application::Advance(std::uint32_t now) {
@@ -131,6 +149,12 @@ void Application::Advance(std::uint32_t now) {
     }
 }
 
+void Application::Wait() {
+    SDL_WaitEventTimeout(nullptr, 100);
+    handleEvents();
+    lastTime = SDL_GetTicks();
+}
+
 void Application::DrawStars() {
     background1.Draw(applicationRenderer);
     background2.Draw(applicationRenderer);
@@ -138,8 +162,8 @@ void Application::DrawStars() {
 }
 
 void Application::Render() {
-    SDL_SetRenderDrawColor(applicationRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(applicationRenderer);
+    const Canvas canvas(applicationRenderer);
+    canvas.Clear(SDL_Color{0, 0, 0, 255});
     DrawStars();
     if (mainMenu) {
         drawMainMenu();
@@ -155,7 +179,7 @@ void Application::Render() {
         drawHUD();
         drawCurrentWord();
     }
-    SDL_RenderPresent(applicationRenderer);
+    canvas.Present();
 }
 
 Libraries::Libraries() {
@@ -193,19 +217,127 @@ void requireRealDisplay() {
 
 }  // namespace
 
-// SDL 2.26.5 (Debian 12) makes a desktop full-screen X window at the size asked for, centred on
-// the screen, and leaves it to the window manager to make it cover the screen
-// (_NET_WM_STATE_FULLSCREEN); from then on it counts the window, and the renderer its pixels, as
-// the screen's size. With no window manager (xinit or startx with the game alone, as kiosks and
-// cabinets run it) nobody answers: on a 3840 x 2160 screen a 1920 x 1080 window at +960+540
-// showed a quarter of a 3840 x 2160 picture. Asked for the screen's size, the window covers it
-// from the start, and a window manager has nothing to change.
-SDL_Point fullScreenWindowSize() {
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(0, &screen) != 0) {
+namespace {
+
+bool onDriver(std::string_view name) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && name == driver;
+}
+
+// Whether the linked SDL 2 is at least 2.`minor`.`patch` (sdl2-compat counts as 2.32.50 and
+// later).
+bool sdlAtLeast(int minor, int patch) {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return linked.minor > minor || (linked.minor == minor && linked.patch >= patch);
+}
+
+// A black picture: a Wayland surface is mapped, and the compositor places it, only once it has
+// a picture.
+void presentBlack(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+}
+
+// Waits, two seconds at most, until the desktop has put the new window on an output: on Wayland
+// SDL learns the output when the compositor says the surface entered it (after its first
+// picture), and moves the window to that output's corner; on X11 the window manager has placed
+// the window by the time it shows it, which SDL tells by an expose. The events stay queued for
+// the game.
+void awaitPlacement(SDL_Window* window) {
+    const Uint8 placed = onDriver("wayland") ? SDL_WINDOWEVENT_MOVED : SDL_WINDOWEVENT_EXPOSED;
+    const Uint32 id = SDL_GetWindowID(window);
+    const Uint32 start = SDL_GetTicks();
+    std::vector<SDL_Event> events(256);
+    while (SDL_GetTicks() - start < 2000) {
+        SDL_PumpEvents();
+        const int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()),
+                                         SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].window.windowID == id && events[i].window.event == placed) {
+                return;
+            }
+        }
+        SDL_Delay(5);
+    }
+}
+
+// The plain window's size: two pixels short of SDL's first display each way, so that SDL, which
+// centres it there, has it one pixel off every output's corner, and the move to the corner of
+// the output it enters is an event (SDL drops a move to where a window already is).
+SDL_Point plainWindowSize() {
+    SDL_Rect first;
+    if (SDL_GetDisplayBounds(0, &first) != 0 || first.w <= 2 || first.h <= 2) {
         return SDL_Point{ScreenWidth, ScreenHeight};
     }
-    return SDL_Point{screen.w, screen.h};
+    return SDL_Point{first.w - 2, first.h - 2};
+}
+
+}  // namespace
+
+// With SDL_WINDOWPOS_UNDEFINED SDL 2.26 and 3.2 count a window as on their first display, and
+// a window made full screen at once asks to be so on that display's output (Wayland), or is
+// placed on its monitor (X11): sway and KWin honour it, and the game opened on the first
+// monitor wherever the player was, with the keyboard left on the other. So the window is made
+// as a plain window, which the desktop places where the player is (on the output with the
+// focus), and made full screen on that output once the desktop has put it there.
+//
+// Where nothing manages windows on an X server, nothing places a window or makes it full screen:
+// SDL 2.26 and 3.2 list the screen's outputs as displays, not its RandR monitors, and a window
+// made full screen at once covers SDL's first display, the whole screen when it holds two
+// monitors (4480 x 1440, the picture straddling both). The window is made borderless over one
+// monitor instead.
+WindowPtr Display::openWindow() {
+    const std::uint32_t kind = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL;
+    if (const std::optional<SDL_Rect> monitor = unmanagedMonitor()) {
+        return WindowPtr(SDL_CreateWindow("Meteorkeys", monitor->x, monitor->y, monitor->w,
+                                          monitor->h, kind | SDL_WINDOW_BORDERLESS));
+    }
+    // Hidden until the window manager has been told that the place is its to choose.
+    const SDL_Point size = plainWindowSize();
+    WindowPtr window(SDL_CreateWindow("Meteorkeys", SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
+                                      kind | SDL_WINDOW_HIDDEN));
+    if (window) {
+        leavePlaceToWindowManager(window.get());
+    }
+    return window;
+}
+
+void Display::showFullScreen() {
+    if (!managed_) {
+        return;
+    }
+    SDL_ShowWindow(window_.get());
+    presentBlack(renderer_.get());
+    awaitPlacement(window_.get());
+    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// SDL 2 before 2.28.2 reads the display of a Wayland window whenever the compositor configures
+// it, and every SDL call that hides, destroys or unmakes a full-screen window reads it too: with
+// the last output unplugged there is none, and when an output came back (a monitor switched off
+// and on, a dock, a KVM switch) the compositor's first configure crashed the game (SDL issue
+// 7961, fixed in 2.28.2 by pull request 7984). Unmapped, the window gets no configure; once a
+// display is there again SDL can hide it and show it, full screen on that output.
+void Display::FollowDisplays() {
+    if (!onDriver("wayland") || sdlAtLeast(28, 2)) {
+        return;
+    }
+    if (noDisplayRemains() && !unmapped_) {
+        unmapped_ = unmapWaylandSurface(window_.get());
+    } else if (!noDisplayRemains() && unmapped_) {
+        unmapped_ = false;
+        // Shown again as a plain window, placed and made full screen as at start-up.
+        SDL_HideWindow(window_.get());
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        SDL_ShowWindow(window_.get());
+        // SDL 2 waits for the configure of the first surface it shows, not of one shown again:
+        // a picture before it is a protocol error, which ends the game.
+        awaitWaylandCompositor(window_.get());
+        showFullScreen();
+    }
 }
 
 namespace {
@@ -236,21 +368,28 @@ Display::Display() {
     // Made for OpenGL from the start: the accelerated renderer would make the window again, and
     // SDL 3.2.10 as a Wayland client of sway 1.10 loses its full-screen state then (the picture
     // stays a window of the size asked for, with the desktop's title bar).
-    const SDL_Point size = fullScreenWindowSize();
-    window_.reset(SDL_CreateWindow(
-        "Meteorkeys", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL));
+    window_ = openWindow();
     if (!window_) {
         throw FatalError("cannot create the window", SDL_GetError());
     }
     takeKeysNotText();
+    managed_ = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_BORDERLESS) == 0;
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!renderer_) {
         throw FatalError("cannot create an accelerated renderer", SDL_GetError());
     }
     // The game is played with the keys alone: the desktop's pointer, wherever the mouse was left,
-    // would only hide part of the picture. Hidden while it is over the window, shown elsewhere.
+    // would only hide part of the picture. Hidden while it is over the window, shown elsewhere,
+    // from the window's first picture on.
     SDL_ShowCursor(SDL_DISABLE);
+    showFullScreen();
+    openDisplay = this;
+}
+
+Display::~Display() {
+    if (openDisplay == this) {
+        openDisplay = nullptr;
+    }
 }
 
 namespace {
@@ -286,7 +425,7 @@ int run() {
     seedRandom(wallClockNanoseconds());
     try {
         // Declaration order is teardown order, reversed: state, then the display.
-        const Display display;
+        Display display;
         const RendererBinding binding(display.renderer());
 
         Application application = NewApplication();
@@ -295,7 +434,11 @@ int run() {
         mainMenu = true;
         applicationRunning = true;
         while (applicationRunning) {
-            application.Frame(SDL_GetTicks());
+            if (noDisplayRemains()) {
+                application.Wait();
+            } else {
+                application.Frame(SDL_GetTicks());
+            }
         }
         return 0;
     } catch (const FatalError& error) {

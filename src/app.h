@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "background.h"
+#include "canvas.h"
 #include "common.h"
 #include "x11_errors.h"
 
@@ -36,25 +37,35 @@ public:
     Libraries& operator=(const Libraries&) = delete;
 };
 
-// The size the desktop full-screen window is made at: that of the screen it opens on (SDL's
-// first display, where SDL_WINDOWPOS_UNDEFINED puts it), the layout's when SDL cannot tell.
-// Needs SDL's video started.
-SDL_Point fullScreenWindowSize();
-
 // The libraries, the desktop full-screen window and its accelerated renderer, opened the way the
 // game opens them. Throws FatalError when there is no real display, no window or no renderer.
 // Members go in reverse order: renderer, window, X errors as they were, then the libraries.
 class Display {
 public:
     Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+    // Keeps the window whole through outputs that go and come; called on every display event.
+    void FollowDisplays();
     SDL_Window* window() const { return window_.get(); }
     SDL_Renderer* renderer() const { return renderer_.get(); }
 
 private:
+    // The window as the game makes it, not yet full screen.
+    static WindowPtr openWindow();
+    // Full screen on the output the desktop placed the window on.
+    void showFullScreen();
+
     Libraries libraries_;
     VanishedWindowsTolerated x11Errors_;
     WindowPtr window_;
     RendererPtr renderer_;
+    // Whether a desktop places the window and makes it full screen; without one it is made
+    // over a monitor.
+    bool managed_ = true;
+    // Whether the window's picture was taken off its surface while no display remained.
+    bool unmapped_ = false;
 };
 
 // The three star layers and the frame clock of a run.
@@ -69,6 +80,9 @@ struct Application {
     void Frame(std::uint32_t now);
     // The frame without drawing: clock, events and world updates.
     void Advance(std::uint32_t now);
+    // A frame with no output to draw on: waits a while for events and handles them; the world
+    // does not move, and the next frame's delta starts here.
+    void Wait();
     // Draws the frame and presents it.
     void Render();
     // The three star layers, in their order.

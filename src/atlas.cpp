@@ -4,9 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "common.h"
 #include "textures.h"
-#include "viewport.h"
 
 namespace meteorkeys {
 
@@ -33,9 +31,10 @@ bool fits(const Shelf& shelf, int height) {
 
 class AtlasPage {
 public:
-    AtlasPage(TexturePtr texture, int side) : texture_(std::move(texture)), side_(side) {}
+    AtlasPage(Texture texture, int side) : texture_(std::move(texture)), side_(side) {}
 
     SDL_Texture* texture() const { return texture_.get(); }
+    SDL_Renderer* renderer() const { return texture_.renderer(); }
     bool Empty() const { return used_ == 0; }
     int Used() const { return used_; }
 
@@ -100,7 +99,7 @@ private:
         shelf.gaps = std::move(joined);
     }
 
-    TexturePtr texture_;
+    Texture texture_;
     int side_;
     std::vector<Shelf> shelves_;
     int bottom_ = 0;  // the first row no shelf holds
@@ -125,6 +124,8 @@ AtlasSlot& AtlasSlot::operator=(AtlasSlot&& other) noexcept {
 AtlasSlot::~AtlasSlot() { Release(); }
 
 SDL_Texture* AtlasSlot::texture() const { return page_ ? page_->texture() : nullptr; }
+
+SDL_Renderer* AtlasSlot::renderer() const { return page_ ? page_->renderer() : nullptr; }
 
 void AtlasSlot::Release() {
     if (page_) {
@@ -157,17 +158,17 @@ AtlasSlot Atlas::Reserve(SDL_Renderer* renderer, int width, int height) {
             return AtlasSlot(page, *area);
         }
     }
-    const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
-    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, side, side);
+    if (width > atlasPageSide || height > atlasPageSide) {
+        return AtlasSlot{};  // larger than a page
+    }
+    Texture texture =
+        createTexture(renderer, SDL_TEXTUREACCESS_STATIC, atlasPageSide, atlasPageSide);
     if (!texture) {
         return AtlasSlot{};
     }
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
-    auto page = std::make_shared<AtlasPage>(std::move(texture), side);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    auto page = std::make_shared<AtlasPage>(std::move(texture), atlasPageSide);
     const std::optional<SDL_Rect> area = page->Take(width, height);
-    if (!area) {
-        return AtlasSlot{};  // larger than a page
-    }
     pages_.push_back(page);
     return AtlasSlot(std::move(page), *area);
 }

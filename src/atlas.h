@@ -1,8 +1,8 @@
 #pragma once
 
-// Pictures made for the screen, painted side by side into a few large textures, so that many of
-// them are drawn from one texture: on Mesa's llvmpipe every texture a frame draws from costs it
-// dearly, and a wave of labels each of its own would add a third to a frame at 3840 x 2160.
+// Pictures made for the screen, kept side by side in a few large textures, so that many of them
+// are drawn from one texture: on Mesa's llvmpipe every texture a frame draws from costs it
+// dearly, and a wave of labels each of its own would add half to a frame at 3840 x 2160.
 
 #include <SDL.h>
 
@@ -29,6 +29,8 @@ public:
 
     explicit operator bool() const { return page_ != nullptr; }
     SDL_Texture* texture() const;
+    // The renderer its page lives on; none once the page's texture has ended with it.
+    SDL_Renderer* renderer() const;
     const SDL_Rect& area() const { return area_; }
 
 private:
@@ -38,18 +40,17 @@ private:
     SDL_Rect area_{};
 };
 
-// Opaque pictures of a few heights (the labels of one font, at one scale or two), on square
-// pages drawn into as render targets. A page is filled in shelves, each as high as the pictures
-// it holds, left to right in the first gap wide enough; a picture given back leaves a gap that
-// the next one of its height may fill, and shelves left empty at the bottom go back to the page.
-// A new page opens whenever none has room, so any number of pictures fits. A page whose slots
-// have all gone is dropped when the next slot is asked for, but for one, kept for the next
-// wave's labels.
+// Pictures of a few heights (the texts of labels of one font, at one scale or two), on square
+// pages of 1024 pixels, blended by their alpha when drawn. A page is filled in shelves, each as
+// high as the pictures it holds, left to right in the first gap wide enough; a picture given back
+// leaves a gap that the next one of its height may fill, and shelves left empty at the bottom go
+// back to the page. A new page opens whenever none has room, so any number of pictures fits. A page
+// whose slots have all gone is dropped when the next slot is asked for, but for one, kept for the
+// next wave's labels.
 class Atlas {
 public:
-    // Room for a picture of `width` x `height` pixels on a page made on `renderer`, whose side
-    // is 1024 pixels, or 2048 on a screen scaled up; empty only for a picture larger than a page,
-    // or when no page can be made (a renderer that cannot draw into textures, or no memory).
+    // Room for a picture of `width` x `height` pixels on a page made on `renderer`; empty only
+    // for a picture larger than a page, or when no page can be made (no memory).
     AtlasSlot Reserve(SDL_Renderer* renderer, int width, int height);
     // Lets go of the pages; those with slots still out live until their last slot goes.
     void reset() { pages_.clear(); }
@@ -60,5 +61,10 @@ public:
 private:
     std::vector<std::shared_ptr<AtlasPage>> pages_;
 };
+
+// The side of a page, in pixels: a 1024 x 1024 texture is made in a fifth of a millisecond at
+// 3840 x 2160 on two cores, one of 2048 x 2048 in six to fourteen (in the frame in which the
+// first rock of a game shows), and at 7680 x 4320 the longest word is 528 pixels wide.
+constexpr int atlasPageSide = 1024;
 
 }  // namespace meteorkeys

@@ -2,46 +2,52 @@
 
 // The one way anything reaches the screen. Game objects say what they show, where it stands in
 // the 1920 x 1080 layout and in the order it is to be seen; this layer maps the layout onto the
-// screen's pixels, makes the textures (textures.h) and keeps what a frame at 3840 x 2160 needs
-// on Mesa's llvmpipe, the renderer of every machine without a graphics driver
+// screen's pixels, makes, keeps and makes again every texture, and keeps what a frame at
+// 3840 x 2160 needs on Mesa's llvmpipe, the renderer of every machine without a graphics driver
 // (docs/drawing.md):
 // - every copy and fill goes out as two triangles of one winding, for llvmpipe's linear
-//   rasteriser;
+//   rasteriser; an image is stretched once for the size it is drawn at, and its opaque middle
+//   copied unblended (painter.cpp);
 // - a text is copied by the boxes of it that carry ink;
-// - an asteroid's label is painted once, frame, background and text together, into a slot of a
-//   page that all labels share, and drawn as one opaque copy;
-// - squares (a burst, the exhaust) are painted on the processor into a picture of their own and
-//   drawn as one copy.
+// - the texts of labels lie on pages that they share, so that a wave's labels are drawn from one
+//   texture (labels.cpp);
+// - squares (a burst, the exhaust) are painted on the processor into a picture and drawn as one
+//   copy (squares.cpp).
 //
 // What callers can rely on:
 // - A request is on the renderer when it returns, over everything drawn before it, and leaves
-//   the pixels that the plain SDL calls named with it leave. (With llvmpipe's rasteriser
-//   threads, Mesa 22, a scaled image next to other drawing can come out a level off in a
-//   channel here and there, whichever of the two draws it.)
+//   the pixels that the plain SDL calls named with it leave: on SDL's software renderer and on
+//   the accelerated one, over any picture, in any frame. One exception, an image drawn at another
+//   size than its own on the accelerated renderer: it is stretched once for that size by SDL's
+//   own copy into a texture of its own and copied from there texel for pixel (painter.cpp), so
+//   its texels are mixed for where each pixel falls in that texture, not on the screen. The two
+//   places differ in the last bits of floating point; where that moves a mixing weight across an
+//   8-bit step, a channel comes out a level or two off (3 at most seen, docs/drawing.md; tests/gl
+//   holds every request to its plain calls, and images to that).
 // - Requests set the draw colour they fill with, and each says what colour it leaves set.
 // - Nothing is drawn outside the layout's pixels on a screen of another shape (fitToScreen).
-// - Drawing a frame that draws what the last one drew allocates nothing.
+// - Drawing a frame that draws what the last one drew allocates nothing and makes no texture.
 // - No count has a limit: any number of labels, squares and colours takes the same way.
+// - A texture the layer made lives no longer than its renderer: forgetRenderer ends them all,
+//   and whatever drew through them is drawn again, the same, on the next renderer.
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
-#include <vector>
 
-#include "atlas.h"
 #include "common.h"
+#include "painter.h"
+#include "raster.h"
 #include "state.h"
 #include "textures.h"
 #include "viewport.h"
 
 namespace meteorkeys {
 
-// ---- Text ----
-
-// The frame an asteroid's label stands in: its colour, the background inside it, and how far
-// the background and the frame reach beyond the text, in layout pixels.
+// The frame a label stands in: its colour, the background inside it, and how far the background
+// and the frame reach beyond the text, in layout pixels.
 struct LabelFrame {
     SDL_Color color{};
     SDL_Color background{};
@@ -49,114 +55,24 @@ struct LabelFrame {
     std::int32_t border = 0;
 };
 
-// A text's pixels, rasterised for a screen of one scale, which it remembers. Text is rendered
-// on events and copied every frame; a text drawn on a screen of another scale must be rendered
-// again, and DueFor says when. Two scales are recorded apart: the one the pixels held were made
-// for, set only with pixels that exist, and the one last tried, set whatever came of it, so that
-// a render that failed is tried again at the next scale and not on every frame.
-//
-// The pixels are a texture of their own, or, once framed (frameLabel), a slot of a page of the
-// labels' atlas that holds the text painted inside its frame.
-class Raster {
-public:
-    // The texture the pixels lie in: their own, or their slot's page.
-    SDL_Texture* get() const { return texture_ ? texture_.get() : slot_.texture(); }
-    explicit operator bool() const { return get() != nullptr; }
-    friend bool operator==(const Raster& raster, std::nullptr_t) { return !raster; }
-    // Where the pixels lie in that texture.
-    const SDL_Rect& Area() const { return area_; }
-    // The scale of the screen the pixels were rasterised for; 0 while there are none.
-    double scale() const { return scale_; }
-    // Whether the pixels are the text painted inside its frame.
-    bool IsFramed() const { return framed_.has_value(); }
-    // Whether a text drawn on `screen` should be rendered again: nothing was tried at its scale
-    // since the last success or failure at another.
-    bool DueFor(const Viewport& screen) const { return tried_ != screen.scale; }
-    // Notes an attempt to render for `screen`, before knowing how it ends.
-    void Trying(const Viewport& screen) { tried_ = screen.scale; }
-    // Takes `pixels`, rasterised for `screen`, in place of what it held; null holds nothing.
-    // Only the boxes `ink` of them (inkedBoxes) are copied; none given, all of them.
-    void Hold(TexturePtr pixels, const Viewport& screen, std::vector<SDL_Rect> ink = {});
-    // Lets the pixels go. What was tried stays noted: a text whose pixels were taken away is not
-    // rendered again until the scale changes.
-    void reset();
-
-private:
-    friend class Canvas;
-    friend void frameLabel(SDL_Renderer* renderer, Raster& text, SDL_Point size,
-                           const LabelFrame& frame);
-
-    // How the text was painted into its slot: in which frame, and where the text lies in it.
-    struct Framed {
-        LabelFrame frame;
-        SDL_Rect text{};
-    };
-
-    TexturePtr texture_;
-    AtlasSlot slot_;
-    SDL_Rect area_{};
-    std::vector<SDL_Rect> ink_;  // relative to the area's corner
-    std::optional<Framed> framed_;
-    double scale_ = 0.0;
-    double tried_ = 0.0;
-};
-
-// The pages asteroids' labels are painted on, so that a wave's labels are drawn from one
-// texture. Pages open as labels need them and go when their last label has gone, but for one.
-inline Atlas labelAtlas;
-
-// Paints a text of the layout size `size`, rendered for the application's viewport, inside
-// `frame` into a slot of labelAtlas, which the text then holds in place of its own texture, so
-// that Canvas::Label draws it in one opaque copy. Where it cannot be painted (no room for a page,
-// a renderer that cannot draw into textures) the text stays as it was, and Label frames it by
-// fills.
-void frameLabel(SDL_Renderer* renderer, Raster& text, SDL_Point size, const LabelFrame& frame);
-
-// ---- Squares ----
-
 // A square of the layout in one colour; squares are drawn in order, each over those before it.
 struct Square {
     SDL_Rect place{};
     SDL_Color color{};
 };
 
-// Where squares are painted before they are drawn: a texture of its owner's, made for one
-// renderer and made again, larger, when the squares spread wider than it, which remembers the
-// squares it holds, so that squares that have not moved are drawn again without being painted.
-// Copying an owner copies none of it: the copy makes a texture of its own when it is drawn.
-class SquarePicture {
-public:
-    SquarePicture() = default;
-    SquarePicture(const SquarePicture&) {}
-    SquarePicture& operator=(const SquarePicture&) {
-        *this = SquarePicture{};
-        return *this;
-    }
-    SquarePicture(SquarePicture&&) noexcept = default;
-    SquarePicture& operator=(SquarePicture&&) noexcept = default;
-    ~SquarePicture() = default;
-
-private:
-    friend class Canvas;
-
-    SDL_Renderer* renderer_ = nullptr;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    TexturePtr texture_;
-    // The squares the texture holds, in the screen's pixels; none when it holds none.
-    std::vector<Square> shown_;
-};
-
-// ---- Drawing ----
-
 // Draws on one renderer through the application's viewport: every place and size is the
 // layout's, every request is drawn at once.
 class Canvas {
 public:
-    explicit Canvas(SDL_Renderer* renderer) : renderer_(renderer), view_(applicationViewport) {}
+    explicit Canvas(SDL_Renderer* renderer)
+        : painter_(painterFor(renderer)), view_(applicationViewport) {}
 
-    // The whole image scaled to `place` (SDL_RenderCopy).
-    void Image(const class Image& image, const SDL_Rect& place) const;
+    // The whole screen in `color` (SDL_RenderClear); leaves the draw colour at `color`.
+    void Clear(SDL_Color color) const;
+    // The whole image scaled to `place` (SDL_RenderCopy), filtered linearly where its size on the
+    // screen is not its own.
+    void Image(class Image& image, const SDL_Rect& place) const;
     // Rectangles of one colour (SDL_RenderFillRects); leaves the draw colour at `color`.
     void Fill(SDL_Color color, std::span<const SDL_Rect> places) const;
     void Fill(SDL_Color color, const SDL_Rect& place) const { Fill(color, {&place, 1}); }
@@ -165,23 +81,33 @@ public:
     void Box(const SDL_Rect& place, std::int32_t border, SDL_Color frame,
              SDL_Color background) const;
     // A text at its own size with its top-left corner at `corner` (SDL_RenderCopy).
-    void Text(const Raster& text, SDL_Point corner) const;
+    void Text(Raster& text, SDL_Point corner) const;
     // A text of the layout size `size` inside `frame`, the text's top-left corner at `corner`:
-    // the frame and background filled, the text copied over them. The frame's colour is the
-    // one given, even where the text was painted in another. Leaves the draw colour at the
-    // background's.
-    void Label(const Raster& text, SDL_Point corner, SDL_Point size, const LabelFrame& frame) const;
+    // the frame and background filled in their colours (SDL_RenderFillRect of each), the
+    // background `frame.padding` beyond the text's box and the frame `frame.border` beyond the
+    // background, the text copied over them (SDL_RenderCopy). The text's box is its size in the
+    // layout on the screen, or its pixels where they came out larger. Leaves the draw colour at
+    // the background's.
+    void Label(Raster& text, SDL_Point corner, SDL_Point size, const LabelFrame& frame) const;
     // Opaque squares, each over the ones before it (SDL_RenderFillRect of each in turn), painted
-    // in `picture` and drawn in one copy, however many there are. Where no picture can be made,
-    // the squares are filled. Leaves the draw colour unknown.
-    void Squares(std::span<const Square> squares, SquarePicture& picture) const;
+    // in a picture kept for `owner` (the effect that draws them) and drawn in one copy, however
+    // many there are. Where no picture can be made, the squares are filled. Leaves the draw
+    // colour unknown.
+    void Squares(std::span<const Square> squares, const void* owner) const;
+    // Shows the frame (SDL_RenderPresent), and lets go of the pictures of squares whose owner
+    // drew none in it.
+    void Present() const;
 
 private:
     // The pixels a text of layout size `size` takes on the screen, at least its raster's.
     SDL_Rect textPlace(const Raster& text, SDL_Point corner, SDL_Point size) const;
-    void FillPixels(SDL_Color color, std::span<const SDL_Rect> pixels) const;
+    // Puts the text's pixels on this renderer, as a texture of their own; false when it cannot.
+    bool Place(Raster& text) const;
+    // Puts the text's pixels on a page of this renderer's label texts, or, where none has room,
+    // as a texture of their own; false when neither can be made.
+    bool PlaceOnPage(Raster& text) const;
 
-    SDL_Renderer* renderer_;
+    Painter& painter_;
     const Viewport& view_;
 };
 
@@ -191,8 +117,25 @@ private:
 // when next drawn at another scale.
 void fitToScreen();
 
-// Puts the labels' atlas and the viewport back as they are before start-up: the atlas's pages
-// go with their slots.
+// Ends everything the layer made on `renderer`: its painter, the pages and pictures kept there,
+// and every texture of a text or an image made on it, which then holds nothing until it is next
+// drawn. Call it before the renderer is destroyed (RendererPtr does). To replace the renderer in
+// the middle of a game: forgetRenderer(old), destroy the old one, publish the new one
+// (applicationRenderer, then fitToScreen); the next frame draws the same picture on it, every
+// text rasterised again from what it holds and every image uploaded again from its pixels.
+void forgetRenderer(SDL_Renderer* renderer);
+
+// Puts the drawing state back as it is before start-up: the viewport the layout's own, and no
+// renderer's pages or pictures kept.
 void resetDrawingState();
+
+// Owns a renderer; everything the layer made on it ends before it does.
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const {
+        forgetRenderer(renderer);
+        SDL_DestroyRenderer(renderer);
+    }
+};
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
 }  // namespace meteorkeys

@@ -14,7 +14,8 @@ constexpr std::int32_t ScreenWidth = 1920;
 constexpr std::int32_t ScreenHeight = 1080;
 
 // Textures are counted while they live so that tests and long-play checks can see that every
-// replaced label really let go of its old texture.
+// replaced label really let go of its old texture. (The drawing layer's own textures are
+// Textures of textures.h, which hold one of these.)
 struct TextureDeleter {
     void operator()(SDL_Texture* texture) const;
 };
@@ -28,11 +29,6 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct RendererDeleter {
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }

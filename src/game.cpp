@@ -69,14 +69,10 @@ void Asteroid::Destroy() {
 }
 
 void Asteroid::updateWordTexture() {
+    // A render that fails leaves the old label in its old colour; Draw frames it in the current.
     const SDL_Color color = targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
-    if (!renderText(asteroidFont, word, color, applicationRenderer, wordTexture, wordTextureWidth,
-                    wordTextureHeight)) {
-        // The old label stays in its old colours; Draw frames it in the current one.
-        return;
-    }
-    frameLabel(applicationRenderer, wordTexture, SDL_Point{wordTextureWidth, wordTextureHeight},
-               labelFrame(targeted));
+    renderText(asteroidFont, word, color, applicationRenderer, wordTexture, wordTextureWidth,
+               wordTextureHeight);
 }
 
 void Asteroid::Target() {
@@ -110,9 +106,6 @@ void Asteroid::Draw(SDL_Renderer* renderer) {
                          asteroidImageSize, asteroidImageSize};
     const Canvas canvas(renderer);
     canvas.Image(asteroidTexture, rectangle);
-    if (wordTexture.DueFor(applicationViewport)) {
-        updateWordTexture();
-    }
     // Right of the image, centred on its height. The frame takes its colour from `targeted`, so
     // after a failed re-render it already shows the new state while the text keeps the old.
     const SDL_Point text{rectangle.x + rectangle.w + asteroidWordMargin,

@@ -60,9 +60,6 @@ void updateCurrentWordTexture() {
 }
 
 void drawCurrentWord() {
-    if (currentWordFont && currentWordTexture.DueFor(applicationViewport)) {
-        updateCurrentWordTexture();
-    }
     const SDL_Rect background{
         ScreenWidth / 2 - currentWordWidth / 2 - currentWordPadding,
         ScreenHeight - currentWordHeight - currentWordPadding - currentWordMargin,

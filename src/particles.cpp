@@ -258,7 +258,7 @@ void JetBeamParticleEffect::Update(float deltaTime) {
 
 void JetBeamParticleEffect::Draw(SDL_Renderer* renderer) {
     // Yellow over orange, every square: a beam's particles are never dead.
-    Canvas(renderer).Squares(squaresOf({&orangeParticles, &yellowParticles}, false), picture);
+    Canvas(renderer).Squares(squaresOf({&orangeParticles, &yellowParticles}, false), this);
 }
 
 ExplosionParticleEffect NewExplosionParticleEffect(float x, float y) {
@@ -282,9 +282,6 @@ void ExplosionParticleEffect::Update(float deltaTime) {
     burst::updateAlive(whiteParticles, deltaTime);
     burst::updateAlive(yellowParticles, deltaTime);
     burst::updateAlive(orangeParticles, deltaTime);
-    if (IsExpired()) {
-        picture = SquarePicture{};  // never drawn again
-    }
 }
 
 void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
@@ -293,7 +290,7 @@ void ExplosionParticleEffect::Draw(SDL_Renderer* renderer) {
     }
     // White on top of yellow on top of orange.
     Canvas(renderer).Squares(squaresOf({&orangeParticles, &yellowParticles, &whiteParticles}, true),
-                             picture);
+                             this);
 }
 
 }  // namespace meteorkeys

@@ -57,7 +57,6 @@ struct JetBeamParticleEffect {
     float originY = 0.0f;
     std::vector<Particle> yellowParticles;
     std::vector<Particle> orangeParticles;
-    SquarePicture picture;
 
     void Update(float deltaTime);
     void Draw(SDL_Renderer* renderer);
@@ -99,7 +98,6 @@ struct ExplosionParticleEffect {
     // expire in the same update. Tracking that one lifetime here lets an expired burst, which
     // its asteroid keeps until the wave ends, cost nothing per frame.
     float timeLeft = 0.0f;
-    SquarePicture picture;
 
     bool IsExpired() const { return timeLeft <= 0.0f; }
     void Update(float deltaTime);

@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -69,23 +70,105 @@ bool storeInScreenOrder(SDL_Renderer* renderer, SDL_Texture* texture, int width,
 
 }  // namespace
 
-TexturePtr createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height) {
-    TexturePtr texture =
-        adoptTexture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height));
+// ---- Textures and their renderers ----
+
+Texture adoptLayerTexture(SDL_Renderer* renderer, SDL_Texture* texture);
+
+namespace {
+// The first texture of the list every live texture is on.
+Texture* firstTexture = nullptr;
+}  // namespace
+
+void Texture::Link() {
+    previous_ = nullptr;
+    next_ = firstTexture;
+    if (firstTexture != nullptr) {
+        firstTexture->previous_ = this;
+    }
+    firstTexture = this;
+}
+
+void Texture::Unlink() {
+    if (previous_ != nullptr) {
+        previous_->next_ = next_;
+    } else if (firstTexture == this) {
+        firstTexture = next_;
+    }
+    if (next_ != nullptr) {
+        next_->previous_ = previous_;
+    }
+    previous_ = nullptr;
+    next_ = nullptr;
+}
+
+Texture::Texture(Texture&& other) noexcept { *this = std::move(other); }
+
+Texture& Texture::operator=(Texture&& other) noexcept {
+    if (this == &other) {
+        return *this;
+    }
+    reset();
+    if (other.texture_) {
+        other.Unlink();
+        texture_ = std::move(other.texture_);
+        renderer_ = other.renderer_;
+        other.renderer_ = nullptr;
+        Link();
+    }
+    return *this;
+}
+
+Texture::~Texture() { reset(); }
+
+void Texture::reset() {
+    if (texture_) {
+        Unlink();
+        texture_.reset();
+    }
+    renderer_ = nullptr;
+}
+
+Texture adoptLayerTexture(SDL_Renderer* renderer, SDL_Texture* texture) {
+    Texture made;
+    made.texture_ = adoptTexture(texture);
+    if (made.texture_) {
+        made.renderer_ = renderer;
+        made.Link();
+    }
+    return made;
+}
+
+void endTextures(SDL_Renderer* renderer) {
+    Texture* texture = firstTexture;
+    while (texture != nullptr) {
+        Texture* const next = texture->next_;
+        if (texture->renderer_ == renderer) {
+            texture->reset();
+        }
+        texture = next;
+    }
+}
+
+Texture createTexture(SDL_Renderer* renderer, SDL_TextureAccess access, int width, int height) {
+    Texture texture = adoptLayerTexture(
+        renderer, SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height));
     if (texture && !storeInScreenOrder(renderer, texture.get(), width, height)) {
         texture.reset();
     }
     return texture;
 }
 
-TexturePtr textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        return adoptTexture(SDL_CreateTextureFromSurface(renderer, surface));
+Texture textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (surface == nullptr) {
+        return Texture{};
     }
-    TexturePtr texture = createTexture(renderer, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return adoptLayerTexture(renderer, SDL_CreateTextureFromSurface(renderer, surface));
+    }
+    Texture texture = createTexture(renderer, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
     // Locked while it is read, as SDL asks.
     if (!texture || SDL_LockSurface(surface) != 0) {
-        return nullptr;
+        return Texture{};
     }
     const bool uploaded =
         SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch) == 0;
@@ -151,10 +234,60 @@ void bleedIntoTransparentPixels(SDL_Surface* surface) {
 
 }  // namespace
 
-Image::Image(TexturePtr texture) : texture_(std::move(texture)) {
-    if (texture_) {
-        SDL_QueryTexture(texture_.get(), nullptr, nullptr, &area_.w, &area_.h);
+SDL_Texture* Image::On(SDL_Renderer* renderer) {
+    if (!pixels_) {
+        return nullptr;
     }
+    if (!texture_ || texture_.renderer() != renderer) {
+        texture_ = textureFromSurface(renderer, pixels_.get());
+    }
+    return texture_.get();
+}
+
+Image::Sized Image::At(SDL_Renderer* renderer, int width, int height) {
+    SDL_Texture* const original = On(renderer);
+    if (original == nullptr) {
+        return Sized{};
+    }
+    if (width == area_.w && height == area_.h) {
+        return Sized{original, &cut_};
+    }
+    int madeWidth = 0;
+    int madeHeight = 0;
+    if (stretched_ && stretched_.renderer() == renderer &&
+        SDL_QueryTexture(stretched_.get(), nullptr, nullptr, &madeWidth, &madeHeight) == 0 &&
+        madeWidth == width && madeHeight == height) {
+        return Sized{stretched_.get(), &stretchedCut_};
+    }
+    stretched_.reset();
+    if (SDL_RenderTargetSupported(renderer) != SDL_TRUE) {
+        return Sized{};
+    }
+    Texture stretched = createTexture(renderer, SDL_TEXTUREACCESS_TARGET, width, height);
+    const SurfacePtr texels(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!stretched || !texels) {
+        return Sized{};
+    }
+    // Copied unblended, so that every texel holds what the copy gives there, alpha and all, and
+    // read back for where it is opaque.
+    SDL_Texture* const screen = SDL_GetRenderTarget(renderer);
+    SDL_SetTextureScaleMode(original, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(original, SDL_BLENDMODE_NONE);
+    const bool copied = SDL_SetRenderTarget(renderer, stretched.get()) == 0 &&
+                        SDL_RenderCopy(renderer, original, nullptr, nullptr) == 0 &&
+                        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                             texels->pixels, texels->pitch) == 0;
+    SDL_SetRenderTarget(renderer, screen);
+    SDL_SetTextureBlendMode(original, SDL_BLENDMODE_BLEND);
+    if (!copied) {
+        return Sized{};
+    }
+    SDL_SetTextureBlendMode(stretched.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(stretched.get(), SDL_ScaleModeNearest);
+    stretched_ = std::move(stretched);
+    stretchedCut_ = cutOf(texels.get());
+    return Sized{stretched_.get(), &stretchedCut_};
 }
 
 Image loadTexture(SDL_Renderer* renderer, const char* path) {
@@ -162,12 +295,20 @@ Image loadTexture(SDL_Renderer* renderer, const char* path) {
     if (!loaded) {
         return Image{};
     }
-    const SurfacePtr pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!pixels) {
         return Image{};
     }
     bleedIntoTransparentPixels(pixels.get());
-    return Image(textureFromSurface(renderer, pixels.get()));
+    Image image;
+    image.texture_ = textureFromSurface(renderer, pixels.get());
+    if (!image.texture_) {
+        return Image{};
+    }
+    image.area_ = SDL_Rect{0, 0, pixels->w, pixels->h};
+    image.cut_ = cutOf(pixels.get());
+    image.pixels_ = std::move(pixels);
+    return image;
 }
 
 std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface) {
@@ -229,6 +370,72 @@ std::vector<SDL_Rect> inkedBoxes(SDL_Surface* surface) {
         }
     }
     return boxes;
+}
+
+Cut cutOf(SDL_Surface* surface) {
+    const SDL_PixelFormat& format = *surface->format;
+    if (format.BytesPerPixel != 4 || format.Amask == 0 || SDL_MUSTLOCK(surface)) {
+        return Cut{SDL_Rect{}, {SDL_Rect{0, 0, surface->w, surface->h}}};
+    }
+    const auto pixel = [surface](int x, int y) -> std::uint32_t& {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                y * surface->pitch)[x];
+    };
+    // The largest opaque rectangle, row by row: for each column how many opaque pixels stand on
+    // it down to this row, and for each run of columns at least that tall the rectangle it
+    // spans.
+    Cut cut;
+    std::vector<int> heights(static_cast<std::size_t>(surface->w) + 1, 0);
+    std::vector<int> columns;
+    std::int64_t largest = 0;
+    for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+            const bool opaque = (pixel(x, y) & format.Amask) == format.Amask;
+            heights[static_cast<std::size_t>(x)] =
+                opaque ? heights[static_cast<std::size_t>(x)] + 1 : 0;
+        }
+        columns.clear();
+        for (int x = 0; x <= surface->w; ++x) {
+            while (!columns.empty() && heights[static_cast<std::size_t>(columns.back())] >=
+                                           heights[static_cast<std::size_t>(x)]) {
+                const int height = heights[static_cast<std::size_t>(columns.back())];
+                columns.pop_back();
+                const int left = columns.empty() ? 0 : columns.back() + 1;
+                if (std::int64_t{height} * (x - left) > largest) {
+                    largest = std::int64_t{height} * (x - left);
+                    cut.opaque = SDL_Rect{left, y - height + 1, x - left, height};
+                }
+            }
+            columns.push_back(x);
+        }
+    }
+    // The rest by the boxes of its ink, read from a copy with the opaque rectangle left out.
+    const SurfacePtr rest(SDL_ConvertSurfaceFormat(surface, format.format, 0));
+    if (!rest) {
+        return Cut{SDL_Rect{}, {SDL_Rect{0, 0, surface->w, surface->h}}};
+    }
+    SDL_FillRect(rest.get(), &cut.opaque, 0);
+    // A box bridged across the rectangle would blend its pixels a second time: such a box is
+    // cut into what lies above, below, left and right of it.
+    const SDL_Rect& hole = cut.opaque;
+    for (const SDL_Rect& box : inkedBoxes(rest.get())) {
+        SDL_Rect inside{};
+        if (!SDL_IntersectRect(&box, &hole, &inside)) {
+            cut.blended.push_back(box);
+            continue;
+        }
+        const std::array<SDL_Rect, 4> outside{
+            SDL_Rect{box.x, box.y, box.w, inside.y - box.y},
+            SDL_Rect{box.x, inside.y + inside.h, box.w, box.y + box.h - inside.y - inside.h},
+            SDL_Rect{box.x, inside.y, inside.x - box.x, inside.h},
+            SDL_Rect{inside.x + inside.w, inside.y, box.x + box.w - inside.x - inside.w, inside.h}};
+        for (const SDL_Rect& part : outside) {
+            if (part.w > 0 && part.h > 0) {
+                cut.blended.push_back(part);
+            }
+        }
+    }
+    return cut;
 }
 
 }  // namespace meteorkeys

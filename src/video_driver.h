@@ -1,6 +1,6 @@
 #pragma once
 
-// Which of SDL's video drivers the game asks for, and the one SDL 3 hint it needs on the way.
+// Which of SDL's video drivers the game asks for, and what else SDL needs to be told on the way.
 
 #include <compare>
 #include <optional>
@@ -37,10 +37,26 @@ struct VideoHints {
     bool operator==(const VideoHints& other) const;
 };
 
-// The hints for a session of that kind on that SDL (2.x or 3.x).
-VideoHints videoHintsFor(bool waylandSession, SdlRelease sdl);
+// The session the game starts in, as far as the choice of driver goes.
+struct Session {
+    // A Wayland session (inWaylandSession).
+    bool wayland = false;
+    // Its seat has a keyboard.
+    bool keyboardAtStart = true;
+    // Its compositor negotiates decorations (zxdg_decoration_manager_v1), and so may ask a new
+    // window to draw its own.
+    bool negotiatesDecorations = false;
+};
 
-// Sets the hints for this process's session and SDL. Runs before SDL_Init.
+// The hints for that session on that SDL (2.x or 3.x).
+VideoHints videoHintsFor(const Session& session, SdlRelease sdl);
+
+// Whether SDL's X11 video on that SDL is to be kept away from the X input method server that
+// XMODIFIERS names (fcitx5's XIM front end, IBus's ibus-x11).
+bool keepsOutOfXimServer(SdlRelease sdl);
+
+// Sets the hints for this process's session and SDL, and keeps SDL's X11 video out of the XIM
+// server on the releases that need it. Runs before SDL_Init.
 void requestVideoDriver();
 
 }  // namespace meteorkeys

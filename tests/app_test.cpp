@@ -526,21 +526,6 @@ TEST_F(AppTest, NewGameIsUpdatedAndDrawnInTheFrameThatStartsIt) {
     EXPECT_GT(ship.w, 20) << "the ship was drawn: " << describe(ship);
 }
 
-// ---- The window ----
-
-// Made at the screen's own size, the window covers the screen also where no window manager makes
-// it full-screen. The unit tests' display, SDL's dummy one, is not the layout's size.
-TEST(FullScreenWindowTest, IsMadeAtTheSizeOfTheScreen) {
-    SDL_DisplayMode screen;
-    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
-    ASSERT_FALSE(screen.w == ScreenWidth && screen.h == ScreenHeight)
-        << "the display is the layout's size: this test could not tell the two apart";
-
-    const SDL_Point size = fullScreenWindowSize();
-    EXPECT_EQ(size.x, screen.w);
-    EXPECT_EQ(size.y, screen.h);
-}
-
 // ---- Scaling the picture to the desktop ----
 
 class ScaledScreenTest : public AppTest {

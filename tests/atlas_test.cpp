@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "game.h"
+#include "session.h"
 #include "state.h"
 #include "support.h"
 
@@ -125,12 +127,23 @@ TEST_F(AtlasTest, APageOutlivesTheAtlasOnlyAsLongAsItsSlots) {
     EXPECT_EQ(liveTextureCount(), textures);
 }
 
-TEST_F(AtlasTest, PagesAreLargerOnAScreenScaledUp) {
-    applicationViewport = ViewportFor(3840, 2160);
-    ASSERT_TRUE(reserve(2048, 2048));
+// Pages are of one size on every screen: at 7680 x 4320, four times the layout, the longest
+// word's label still has room on one.
+TEST_F(AtlasTest, TheLongestWordHasRoomOnAPageAtFourTimesTheLayout) {
+    const Font font = openFont(fontPath, ViewportFor(7680, 4320).PointSize(asteroidFontSize));
+    int widest = 0;
+    int tallest = 0;
+    for (const std::string& word : wordList) {
+        int width = 0;
+        int height = 0;
+        ASSERT_EQ(TTF_SizeUTF8(font.layout(), word.c_str(), &width, &height), 0);
+        widest = std::max(widest, width);
+        tallest = std::max(tallest, height);
+    }
+    ASSERT_TRUE(reserve(widest, tallest)) << widest << " x " << tallest;
     int side = 0;
     SDL_QueryTexture(slots.back().texture(), nullptr, nullptr, &side, nullptr);
-    EXPECT_EQ(side, 2048);
+    EXPECT_EQ(side, atlasPageSide);
 }
 
 TEST_F(AtlasTest, NoPageWithoutTextures) {

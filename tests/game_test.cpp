@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fatal.h"
+#include "painter.h"
 #include "random.h"
 #include "session.h"
 #include "state.h"
@@ -105,20 +106,19 @@ class AsteroidTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
+        asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
         ASSERT_NE(asteroidTexture, nullptr) << IMG_GetError();
         asteroidFont = openFont(fontPath, asteroidFontSize);
     }
 
     // A label of one plain colour and a known size, so the layout can be read exactly.
     static void giveSolidLabel(Asteroid& asteroid, int width, int height, SDL_Color colour) {
-        const SurfacePtr surface(
+        SurfacePtr surface(
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
         SDL_FillRect(surface.get(), nullptr,
                      SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, 255));
-        asteroid.wordTexture.Hold(
-            adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, surface.get())),
-            applicationViewport);
+        asteroid.wordTexture.Hold(SurfacePtr(surface.release()), applicationRenderer,
+                                  applicationViewport);
         asteroid.wordTextureWidth = width;
         asteroid.wordTextureHeight = height;
     }
@@ -273,6 +273,7 @@ TEST_F(AsteroidTest, DamageIsFiveToNineFreshlyDrawnEachCall) {
 
 TEST_F(AsteroidTest, TargetingReRendersTheLabelInItsColourAndReleasesTheOldTexture) {
     auto asteroid = makeAsteroid("queue", 300.0f, 300.0f);
+    asteroid->Draw(screen().renderer());  // its text on the page of labels
     const std::int64_t textures = liveTextureCount();
     struct Step {
         const char* name;
@@ -290,7 +291,7 @@ TEST_F(AsteroidTest, TargetingReRendersTheLabelInItsColourAndReleasesTheOldTextu
         giveSolidLabel(*asteroid, 30, 20, magenta);
         ((*asteroid).*(step.action))();
         EXPECT_EQ(asteroid->targeted, step.shown == targetedGreen);
-        EXPECT_EQ(liveTextureCount(), textures) << "one label texture at a time";
+        EXPECT_EQ(liveTextureCount(), textures + 1) << "one label texture at a time";
         screen().clear();
         asteroid->Draw(screen().renderer());
         const SDL_Rect text = textRectangle(*asteroid);
@@ -331,26 +332,23 @@ TEST_F(AsteroidTest, EveryWayOfDrawingALabelLeavesTheBackgroundColour) {
     }
 }
 
-// A label painted in its frame keeps all of its text when the frame must be drawn anew in
-// another colour, also where the text came out wider and taller than its layout size says: the
-// text's rightmost column and bottom row, in a colour of their own, still show, texel for pixel.
-TEST_F(AsteroidTest, PaintedTextLargerThanItsLayoutSizeShowsWholeInANewFrame) {
+// A label shows all of its text in its frame, also where the text came out wider and taller than
+// its layout size says, and after a re-render that failed, framed in the new colour: the text's
+// rightmost column and bottom row, in a colour of their own, still show, texel for pixel.
+TEST_F(AsteroidTest, TextLargerThanItsLayoutSizeShowsWholeInItsFrame) {
     auto asteroid = makeAsteroid("queue", 300.0f, 300.0f);
-    const SurfacePtr surface(
-        SDL_CreateRGBSurfaceWithFormat(0, 40, 23, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 40, 23, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_FillRect(surface.get(), nullptr, SDL_MapRGBA(surface->format, 255, 0, 255, 255));
     const SDL_Rect lastColumn{39, 0, 1, 23};
     const SDL_Rect lastRow{0, 22, 40, 1};
     SDL_FillRect(surface.get(), &lastColumn, SDL_MapRGBA(surface->format, 0, 255, 255, 255));
     SDL_FillRect(surface.get(), &lastRow, SDL_MapRGBA(surface->format, 0, 255, 255, 255));
-    asteroid->wordTexture.Hold(textureFromSurface(applicationRenderer, surface.get()),
-                               applicationViewport);
+    asteroid->wordTexture.Hold(std::move(surface), applicationRenderer, applicationViewport);
     asteroid->wordTextureWidth = 30;  // the layout's size, smaller than the text came out
     asteroid->wordTextureHeight = 20;
-    frameLabel(applicationRenderer, asteroid->wordTexture, SDL_Point{30, 20},
-               LabelFrame{regularRed, labelBackground, 1, 1});
-    ASSERT_TRUE(asteroid->wordTexture.IsFramed());
-    asteroid->targeted = true;  // as after a re-render that failed
+    screen().clear();
+    asteroid->Draw(screen().renderer());  // on its page
+    asteroid->targeted = true;            // as after a re-render that failed
     screen().clear();
     asteroid->Draw(screen().renderer());
     const SDL_Rect text = textRectangle(*asteroid);
@@ -724,8 +722,10 @@ TEST_F(WaveTest, AnAsteroidHeldOutsideOutlivesTheListThatReplacedIt) {
         std::shared_ptr<Asteroid> target = game->asteroids[0];
         target->Target();
         const std::weak_ptr<Asteroid> watch = target;
+        target->Draw(screen().renderer());
+        const Atlas& pages = painterFor(screen().renderer()).textPages;
         const std::int64_t textures = liveTextureCount();
-        const std::size_t labels = labelAtlas.slotCount();
+        const std::size_t labels = pages.slotCount();
 
         r.replace(*game);
         EXPECT_TRUE(game->asteroids.empty());
@@ -736,12 +736,13 @@ TEST_F(WaveTest, AnAsteroidHeldOutsideOutlivesTheListThatReplacedIt) {
         const SDL_Rect text = textRectangle(*target);
         EXPECT_GT(screen().countPixels(text, targetedGreen), 0) << "its label still draws";
         target->Untarget();
+        target->Draw(screen().renderer());
         EXPECT_EQ(liveTextureCount(), textures);
-        EXPECT_EQ(labelAtlas.slotCount(), labels);
+        EXPECT_EQ(pages.slotCount(), labels);
 
         target.reset();
         EXPECT_TRUE(watch.expired());
-        EXPECT_EQ(labelAtlas.slotCount(), labels - 1) << "the label goes exactly once";
+        EXPECT_EQ(pages.slotCount(), labels - 1) << "the label goes exactly once";
         EXPECT_EQ(liveTextureCount(), textures) << "its page stays for the next labels";
     }
 }

@@ -38,6 +38,8 @@ ii |libsdl2-compat-dev|libsdl2-dev (= 2.32.54+ds-1)
 ii |libsdl2-image-dev|
 rc |libsdl2-ttf-dev|
 ii |libx11-dev|
+ii |libxrandr-dev|
+ii |libwayland-dev|
 DATABASE
 mkdir "$scratch/bin"
 cat >"$scratch/bin/dpkg-query" <<'FAKE'

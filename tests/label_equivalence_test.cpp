@@ -1,6 +1,7 @@
-// An asteroid's label, painted once into a texture of its own and copied whole, must put exactly
-// the pixels on the screen that filling its frame and background and blending its text over them
-// does, wherever it stands, whatever colour its frame has and at any scale.
+// An asteroid's label, its text kept on a page shared with other labels and copied from there,
+// must put exactly the pixels on the screen that filling its frame and background and blending
+// its text over them with plain SDL calls does, wherever it stands, whatever colour its frame
+// has and at any scale.
 
 #include <SDL_image.h>
 
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "app.h"
+#include "canvas.h"
 #include "game.h"
 #include "menu.h"
+#include "painter.h"
 #include "session.h"
 #include "state.h"
 #include "support.h"
@@ -35,13 +38,47 @@ void paintStripes(SDL_Renderer* renderer) {
     }
 }
 
-// The label drawn the other way the game draws one, as it draws a label whose text is bare: the
-// frame and background filled, the text rendered now in `textColor` blended over them.
+// A label drawn with plain SDL calls: the text's box at the layout point `corner`, its layout
+// size `size` on the screen or the rendering `text` where that is larger; the background
+// `frame.padding` beyond it and the frame `frame.border` beyond that, each at least a pixel, both
+// filled; the text blended over them. Where a layout point lands is the viewport's to say.
+void drawLabelPlainly(SDL_Renderer* renderer, SDL_Point corner, SDL_Point size,
+                      const LabelFrame& frame, SDL_Surface* text) {
+    const Viewport& view = applicationViewport;
+    const SDL_Point at = view.ToScreen(corner);
+    const SDL_Rect box{at.x, at.y, std::max(view.Length(size.x), text->w),
+                       std::max(view.Length(size.y), text->h)};
+    const SDL_Rect background = view.Around(box, frame.padding);
+    const SDL_Rect outside = view.Around(background, frame.border);
+    const SDL_Color& f = frame.color;
+    const SDL_Color& b = frame.background;
+    SDL_SetRenderDrawColor(renderer, f.r, f.g, f.b, f.a);
+    SDL_RenderFillRect(renderer, &outside);
+    SDL_SetRenderDrawColor(renderer, b.r, b.g, b.b, b.a);
+    SDL_RenderFillRect(renderer, &background);
+    const TexturePtr texture = adoptTexture(SDL_CreateTextureFromSurface(renderer, text));
+    const SDL_Rect copied{at.x, at.y, text->w, text->h};
+    SDL_RenderCopy(renderer, texture.get(), nullptr, &copied);
+}
+
+// An asteroid drawn with plain SDL calls: its image copied, its label's text rendered now in
+// `textColor`, 10 pixels right of the 64-pixel image and centred on its middle row, in a frame of
+// the colour of `targeted` with one pixel of padding and one of border.
 void drawPlainly(SDL_Renderer* renderer, Asteroid& asteroid, SDL_Color textColor) {
+    const Viewport& view = applicationViewport;
     Font font = openFont(fontPath, asteroidFontSize);
-    ASSERT_TRUE(renderText(font, asteroid.word, textColor, renderer, asteroid.wordTexture,
-                           asteroid.wordTextureWidth, asteroid.wordTextureHeight));
-    asteroid.Draw(renderer);
+    const SurfacePtr text = renderBlended(font.OpenForScreen(view), asteroid.word, textColor);
+    ASSERT_NE(text, nullptr);
+    const SDL_Rect image{static_cast<int>(asteroid.x), static_cast<int>(asteroid.y), 64, 64};
+    const SDL_Rect imagePixels = view.ToScreen(image);
+    SDL_RenderCopy(renderer, asteroidTexture.get(), nullptr, &imagePixels);
+    const SDL_Color colour =
+        asteroid.targeted ? asteroidTargetedWordColor : asteroidRegularWordColor;
+    drawLabelPlainly(
+        renderer, SDL_Point{image.x + 74, image.y + 32 - asteroid.wordTextureHeight / 2},
+        SDL_Point{asteroid.wordTextureWidth, asteroid.wordTextureHeight},
+        LabelFrame{SDL_Color{colour.r, colour.g, colour.b, 255}, SDL_Color{0, 43, 54, 255}, 1, 1},
+        text.get());
 }
 
 // Where the label's frame lies in the layout: the text sits 10 pixels right of the 64-pixel
@@ -135,9 +172,9 @@ private:
     std::unique_ptr<SoftwareScreen> scaled_;
 };
 
-TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText) {
+TEST_P(LabelEquivalenceTest, LabelShowsTheSamePixelsAsFillsAndBlendedText) {
     SoftwareScreen& target = this->target();
-    asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     ASSERT_NE(asteroidTexture, nullptr) << IMG_GetError();
 
     const LabelCase cases[] = {
@@ -171,16 +208,18 @@ TEST_P(LabelEquivalenceTest, PaintedLabelShowsTheSamePixelsAsFillsAndBlendedText
         ASSERT_EQ(asteroid->targeted, c.targeted);
 
         paintStripes(target.renderer());
-        asteroid->Draw(target.renderer());
+        {
+            const DrawLog log;
+            asteroid->Draw(target.renderer());
+            const SDL_Rect area = applicationViewport.Area();
+            EXPECT_TRUE(frameWhereTheLayoutPutsIt(log, *asteroid, applicationViewport.scale,
+                                                  SDL_Point{area.x, area.y}));
+        }
         const SurfacePtr drawn = target.snapshot();
         paintStripes(target.renderer());
-        const DrawLog log;
         drawPlainly(target.renderer(), *asteroid,
                     textTargeted ? asteroidTargetedWordColor : asteroidRegularWordColor);
         const SurfacePtr expected = target.snapshot();
-        const SDL_Rect area = applicationViewport.Area();
-        EXPECT_TRUE(frameWhereTheLayoutPutsIt(log, *asteroid, applicationViewport.scale,
-                                              SDL_Point{area.x, area.y}));
         const int differing = differingPixels(drawn.get(), expected.get());
         EXPECT_EQ(differing, 0);
         if (differing != 0) {
@@ -196,19 +235,19 @@ INSTANTIATE_TEST_SUITE_P(Scales, LabelEquivalenceTest,
                                            std::pair{1280, 720}, std::pair{1366, 768},
                                            std::pair{2560, 1440}, std::pair{3840, 2160}));
 
-// However many labels there are, each is painted on a page of the atlas: pages full of other
+// However many labels there are, each text lies on a page of the renderer's: pages full of other
 // pictures leave a wave's labels a page of their own, and every label, a targeted one, a rock
 // over an earlier label and a running burst among them, shows what its frame and background
 // filled and its text blended over them show.
-TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesArePaintedOnANewOneAndShowTheirPlainPixels) {
+TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesGoOnANewOneAndShowTheirPlainPixels) {
     SoftwareScreen& target = this->target();
     asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     ASSERT_NE(asteroidTexture, nullptr);
     asteroidFont = openFont(fontPath, asteroidFontSize);
+    Atlas& pages = painterFor(target.renderer()).textPages;
     std::vector<AtlasSlot> fullPages;
-    const int side = applicationViewport.scale > 1.0 ? 2048 : 1024;
     for (int page = 0; page < 3; ++page) {
-        fullPages.push_back(labelAtlas.Reserve(applicationRenderer, side, side));
+        fullPages.push_back(pages.Reserve(applicationRenderer, atlasPageSide, atlasPageSide));
         ASSERT_TRUE(fullPages.back()) << "page " << page;
     }
     Game wave;
@@ -220,16 +259,20 @@ TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesArePaintedOnANewOneAndShowThei
     wave.asteroids[3]->Target();
     wave.asteroids[9]->Destroy();
     wave.asteroids[9]->explosion->Update(60.0f);
-    EXPECT_EQ(labelAtlas.pageCount(), 4U);
-    for (const auto& asteroid : wave.asteroids) {
-        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-        SDL_GetTextureBlendMode(asteroid->wordTexture.get(), &mode);
-        EXPECT_EQ(mode, SDL_BLENDMODE_NONE) << asteroid->word << " is painted on a page";
-    }
 
     paintStripes(target.renderer());
     wave.Draw(target.renderer());
     const SurfacePtr drawn = target.snapshot();
+    EXPECT_EQ(pages.pageCount(), 4U);
+    for (const auto& asteroid : wave.asteroids) {
+        if (asteroid->IsAlive()) {
+            EXPECT_EQ(asteroid->wordTexture.get(), wave.asteroids.front()->wordTexture.get())
+                << asteroid->word << " lies on the page of the wave's labels";
+            for (const AtlasSlot& full : fullPages) {
+                EXPECT_NE(asteroid->wordTexture.get(), full.texture()) << asteroid->word;
+            }
+        }
+    }
     paintStripes(target.renderer());
     for (const auto& asteroid : wave.asteroids) {
         if (asteroid->IsAlive()) {
@@ -244,25 +287,61 @@ TEST_P(LabelEquivalenceTest, LabelsBeyondFullPagesArePaintedOnANewOneAndShowThei
     wave.asteroids.clear();
 }
 
-// A label is painted once into a frame-sized slot of the atlas, drawn as one opaque copy; the
-// wave's labels share the page, and a label painted again takes the room of the one it replaces.
-TEST_F(GameTest, RenderedLabelIsOneSlotOfTheAtlasThatCopiesWholeAndOpaque) {
-    asteroidTexture = adoptTexture(IMG_LoadTexture(applicationRenderer, asteroidTexturePath));
+// A label's text goes on a page the first time it is drawn, as large as its pixels, in place of
+// a texture of its own; the wave's labels share the page, and a label rendered again takes the
+// room of the one it replaces.
+TEST_F(GameTest, LabelTextIsOneSlotOfAPageSharedByTheWave) {
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     asteroidFont = openFont(fontPath, asteroidFontSize);
+    const Atlas& pages = painterFor(applicationRenderer).textPages;
     const std::int64_t before = liveTextureCount();
     auto asteroid = makeAsteroid("department", 400.0f, 400.0f);
-    EXPECT_EQ(liveTextureCount(), before + 1) << "the atlas's page";
-    EXPECT_EQ(asteroid->wordTexture.Area().w, asteroid->wordTextureWidth + 4) << "frame's width";
-    EXPECT_EQ(asteroid->wordTexture.Area().h, asteroid->wordTextureHeight + 4) << "frame's height";
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(asteroid->wordTexture.get(), &mode);
-    EXPECT_EQ(mode, SDL_BLENDMODE_NONE);
+    EXPECT_EQ(liveTextureCount(), before + 1) << "the text's own texture";
+    const SDL_Rect own = asteroid->wordTexture.Area();
+    asteroid->Draw(applicationRenderer);
+    EXPECT_EQ(liveTextureCount(), before + 1) << "a page in place of the text's own texture";
+    EXPECT_EQ(asteroid->wordTexture.Area().w, own.w);
+    EXPECT_EQ(asteroid->wordTexture.Area().h, own.h);
     auto another = makeAsteroid("queue", 400.0f, 600.0f);
+    another->Draw(applicationRenderer);
     EXPECT_EQ(another->wordTexture.get(), asteroid->wordTexture.get()) << "on the same page";
     EXPECT_FALSE(SDL_HasIntersection(&another->wordTexture.Area(), &asteroid->wordTexture.Area()));
+    EXPECT_EQ(liveTextureCount(), before + 1);
+    const SDL_Rect room = asteroid->wordTexture.Area();
     asteroid->Target();
+    asteroid->Draw(applicationRenderer);
     EXPECT_EQ(liveTextureCount(), before + 1) << "the old label went when the new one came";
-    EXPECT_EQ(labelAtlas.slotCount(), 2U);
+    EXPECT_EQ(pages.slotCount(), 2U);
+    EXPECT_EQ(describe(asteroid->wordTexture.Area()), describe(room));
+}
+
+// A label shows every field of the frame it is asked for, whatever frame its text was first
+// drawn in: another background, a wider padding and border, a larger size.
+TEST_P(LabelEquivalenceTest, LabelShowsEveryFieldOfItsFrame) {
+    SoftwareScreen& target = this->target();
+    const Viewport& view = applicationViewport;
+    Font font = openFont(fontPath, asteroidFontSize);
+    Raster text;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    const SDL_Color red{220, 50, 47, 255};
+    ASSERT_TRUE(renderText(font, "department", red, target.renderer(), text, width, height));
+    const SDL_Point corner{700, 400};
+    Canvas(target.renderer())
+        .Label(text, corner, SDL_Point{width, height},
+               LabelFrame{red, SDL_Color{0, 43, 54, 255}, 1, 1});
+    const LabelFrame frame{SDL_Color{133, 153, 0, 255}, SDL_Color{90, 20, 120, 255}, 4, 3};
+    const SDL_Point size{width + 30, height + 9};
+    paintStripes(target.renderer());
+    Canvas(target.renderer()).Label(text, corner, size, frame);
+    const SurfacePtr drawn = target.snapshot();
+
+    paintStripes(target.renderer());
+    const SurfacePtr rendered = renderBlended(font.OpenForScreen(view), "department", red);
+    ASSERT_NE(rendered, nullptr);
+    drawLabelPlainly(target.renderer(), corner, size, frame, rendered.get());
+    const SurfacePtr expected = target.snapshot();
+    EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
 }
 
 // The menu shows its three labels over the stars, each its text rendered for the screen and

@@ -2,10 +2,10 @@
 # The modules of src/ (a module is NAME.h with NAME.cpp) form layers, and includes only run down:
 #
 #   main
-#   shell         app  menu  session  typing  hud  video_driver  x11_errors
+#   shell         app  menu  session  typing  hud  video_driver  x11_errors  x11_screen  wayland
 #   game objects  game  player
 #   effects       particles  background  text
-#   drawing       canvas  viewport  atlas  textures
+#   drawing       canvas  labels  squares  painter  raster  fonts  atlas  textures  viewport
 #   basics        common  state  random  fatal
 #
 # Modules of one layer may include each other, but the include graph as a whole has no cycle.
@@ -18,10 +18,12 @@ src=$(realpath "${1:-.}")/src
 
 declare -A layer=(
   [main]=5
-  [app]=4 [menu]=4 [session]=4 [typing]=4 [hud]=4 [video_driver]=4 [x11_errors]=4
+  [app]=4 [menu]=4 [session]=4 [typing]=4 [hud]=4 [video_driver]=4 [x11_errors]=4 [x11_screen]=4
+  [wayland]=4
   [game]=3 [player]=3
   [particles]=2 [background]=2 [text]=2
-  [canvas]=1 [viewport]=1 [atlas]=1 [textures]=1
+  [canvas]=1 [labels]=1 [squares]=1 [painter]=1 [raster]=1 [fonts]=1 [viewport]=1 [atlas]=1
+  [textures]=1
   [common]=0 [state]=0 [random]=0 [fatal]=0
 )
 

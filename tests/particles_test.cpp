@@ -14,7 +14,7 @@
 namespace meteorkeys::testing {
 namespace {
 
-// A burst moves with its picture's texture, and the wave's list moves bursts as it grows.
+// The wave's list moves bursts as it grows.
 static_assert(std::is_nothrow_move_constructible_v<ExplosionParticleEffect>);
 
 using ParticleTest = GameTest;
@@ -587,7 +587,7 @@ TEST_F(ExplosionTest, LeavesDeadParticlesOffTheScreen) {
     EXPECT_EQ(screen().countPixels(area, burstWhite), 64);
 }
 
-// Without graphics memory for its canvas, a burst still shows: its live squares filled one by
+// Without graphics memory for its picture, a burst still shows: its live squares filled one by
 // one, in the same layers.
 TEST_F(ExplosionTest, WithoutACanvasFillsTheSameLiveSquares) {
     ExplosionParticleEffect explosion = NewExplosionParticleEffect(448.0f, 448.0f);

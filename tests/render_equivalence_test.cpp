@@ -9,6 +9,7 @@
 #include "session.h"
 #include "state.h"
 #include "support.h"
+#include "text.h"
 #include "viewport.h"
 
 namespace meteorkeys::testing {
@@ -68,11 +69,12 @@ void killEvery(ExplosionParticleEffect& burst, std::size_t n) {
 // How a test burst is laid out before its first frame.
 struct BurstCase {
     const char* name;
-    float x, y;             // top-left corner of the destroyed asteroid
-    std::size_t killEvery;  // every n-th particle dead, 0 for none
-    int killAfterFrames;    // how many frames are drawn before they die
-    float stray;            // how far one white square is thrown to the right of the rest
-    std::int32_t oddSize;   // the side of one orange square of its own size, 0 for none
+    float x, y;                // top-left corner of the destroyed asteroid
+    std::size_t killEvery;     // every n-th particle dead, 0 for none
+    int killAfterFrames;       // how many frames are drawn before they die
+    float stray;               // how far one white square is thrown to the right of the rest
+    std::int32_t oddSize;      // the side of one orange square of its own size, 0 for none
+    bool manyColours = false;  // every other yellow square in a colour of its own
 };
 
 ExplosionParticleEffect burstFor(const BurstCase& c) {
@@ -81,6 +83,11 @@ ExplosionParticleEffect burstFor(const BurstCase& c) {
     if (c.oddSize > 0) {
         burst.orangeParticles[11].rectangle.w = c.oddSize;
         burst.orangeParticles[11].rectangle.h = c.oddSize;
+    }
+    if (c.manyColours) {
+        for (std::size_t i = 0; i < burst.yellowParticles.size(); i += 2) {
+            burst.yellowParticles[i].blue = static_cast<std::uint8_t>(i % 251);
+        }
     }
     return burst;
 }
@@ -111,6 +118,7 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
         {"with a stray square a billion px away", 1000.0f, 400.0f, 0, 0, 1e9f, 0},
         {"with one square twice the size", 500.0f, 700.0f, 0, 0, 0.0f, 16},
         {"at a fractional corner", 612.5f, 87.25f, 0, 0, 0.0f, 0},
+        {"in a thousand runs of colours", 800.0f, 600.0f, 0, 0, 0.0f, 0, true},
     };
     for (const BurstCase& c : cases) {
         ExplosionParticleEffect burst = burstFor(c);
@@ -129,7 +137,7 @@ TEST_F(RenderEquivalenceTest, BurstShowsTheSamePixelsAsOneRectanglePerSquare) {
 
 // On other screens the squares are the screen's own pixels: smaller, or up to four times as
 // large each way, where a burst spreads over some 480 pixels. One burst is drawn on every screen
-// in turn, frame after frame, so its canvas follows each change of renderer, of scale and of the
+// in turn, frame after frame, so its picture follows each change of renderer, of scale and of the
 // bars alone. The screens from 1920 x 1080 up are looked at through their top-left 1024 x 1024
 // pixels, where the bursts are placed.
 TEST_F(RenderEquivalenceTest, BurstOnEveryScreenShowsTheSamePixelsAsOneRectanglePerSquare) {
@@ -248,8 +256,9 @@ TEST_F(RenderEquivalenceTest, BurstChangedInPlaceBetweenTwoFramesShowsTheChange)
     }
 }
 
-// Whatever the scale, a live burst reaches the screen in one copy of its canvas, never as
-// thousands of squares filled one by one.
+// Whatever the scale, a live burst reaches the screen in one copy of its picture in every frame
+// of its life, the picture growing as the burst spreads, never as thousands of squares filled
+// one by one.
 TEST_F(RenderEquivalenceTest, LiveBurstIsDrawnWithoutFillsAtEveryScale) {
     SoftwareScreen corner(1024, 1024);
     applicationRenderer = corner.renderer();
@@ -258,15 +267,19 @@ TEST_F(RenderEquivalenceTest, LiveBurstIsDrawnWithoutFillsAtEveryScale) {
         applicationViewport = ViewportFor(static_cast<std::int32_t>(ScreenWidth * scale),
                                           static_cast<std::int32_t>(ScreenHeight * scale));
         ExplosionParticleEffect burst = NewExplosionParticleEffect(40.0f, 40.0f);
-        burst.Update(200.0f);
-        corner.clear();
-        const DrawLog log;
-        burst.Draw(corner.renderer());
-        for (const SDL_Color colour : {SDL_Color{255, 255, 255, 255}, SDL_Color{255, 255, 155, 255},
-                                       SDL_Color{255, 160, 40, 255}}) {
-            EXPECT_EQ(log.fills(colour).size(), 0U) << ::testing::PrintToString(colour);
-            EXPECT_GT(corner.countPixels(SDL_Rect{0, 0, 1024, 1024}, colour), 0)
-                << ::testing::PrintToString(colour);
+        for (const float delta : {50.0f, 50.0f, 100.0f, 40.0f}) {
+            SCOPED_TRACE(::testing::Message() << burst.timeLeft - delta << " ms left");
+            burst.Update(delta);
+            corner.clear();
+            const DrawLog log;
+            burst.Draw(corner.renderer());
+            for (const SDL_Color colour :
+                 {SDL_Color{255, 255, 255, 255}, SDL_Color{255, 255, 155, 255},
+                  SDL_Color{255, 160, 40, 255}}) {
+                EXPECT_EQ(log.fills(colour).size(), 0U) << ::testing::PrintToString(colour);
+                EXPECT_GT(corner.countPixels(SDL_Rect{0, 0, 1024, 1024}, colour), 0)
+                    << ::testing::PrintToString(colour);
+            }
         }
     }
     applicationRenderer = screen().renderer();
@@ -329,6 +342,31 @@ TEST_F(RenderEquivalenceTest, BurstDrawnOnTwoRenderersInTurnIsRightOnEach) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         EXPECT_EQ(burstPixelsThatDiffer(screen(), burst, plain), 0) << "on the game's screen";
         EXPECT_EQ(burstPixelsThatDiffer(other, burst, plain), 0) << "on a second screen";
+    }
+}
+
+// A text and an image drawn on two renderers in turn are each on the renderer that draws them,
+// texel for pixel as a copy of their pixels made there.
+TEST_F(RenderEquivalenceTest, TextsAndImagesDrawnOnTwoRenderersInTurnAreRightOnEach) {
+    SoftwareScreen other;
+    asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
+    asteroidFont = openFont(fontPath, asteroidFontSize);
+    const auto asteroid = makeAsteroid("department", 600.0f, 400.0f);
+    Text label = NewText(fontPath, 42);
+    label.Update("* New Game *", applicationRenderer);
+    const auto drawnOn = [&](SoftwareScreen& target) {
+        target.clear();
+        asteroid->Draw(target.renderer());
+        label.Draw(target.renderer(), 700, 700);
+        return target.snapshot();
+    };
+    const SurfacePtr first = drawnOn(screen());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        const SurfacePtr there = drawnOn(other);
+        EXPECT_EQ(differingPixels(first.get(), there.get()), 0) << "on a second screen";
+        const SurfacePtr back = drawnOn(screen());
+        EXPECT_EQ(differingPixels(first.get(), back.get()), 0) << "back on the game's screen";
     }
 }
 

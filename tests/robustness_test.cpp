@@ -20,6 +20,7 @@
 
 #include "hud.h"
 #include "menu.h"
+#include "painter.h"
 #include "random.h"
 #include "session.h"
 #include "state.h"
@@ -688,12 +689,16 @@ TEST_F(RobustnessTest, HoursOfPlayKeepTexturesAsteroidsAndMemoryBounded) {
         }
 
         // Textures: the fixed ones, the final-score label once a game has been lost, one label
-        // per asteroid of the wave, and a target carried over from an earlier wave.
+        // or burst per asteroid of the wave, a target carried over from an earlier wave, and
+        // the pages the labels lie on: the wave's and one kept for the next.
         const std::int64_t textures = liveTextureCount();
+        const auto pages =
+            static_cast<std::int64_t>(painterFor(applicationRenderer).textPages.pageCount());
         peakTextures = std::max(peakTextures, textures);
         peakWave = std::max(peakWave, game.numberOfAsteroidsToSpawn);
         peakLevel = std::max(peakLevel, game.level);
-        ASSERT_LE(textures, fixedTextures + 1 + game.numberOfAsteroidsToSpawn + 1)
+        ASSERT_LE(pages, 2) << "label pages at level " << game.level;
+        ASSERT_LE(textures, fixedTextures + 1 + game.numberOfAsteroidsToSpawn + 1 + pages)
             << "live textures at level " << game.level << " after " << frame << " frames";
 
         // Asteroids: the list holds at most this wave, and every asteroid that left it is gone

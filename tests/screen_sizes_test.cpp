@@ -489,7 +489,7 @@ TEST_P(ScreenSizeTest, ScaledImagesAreFilteredWithoutDarkFringes) {
         }
         ASSERT_EQ(IMG_SavePNG(disc.get(), "disc.png"), 0) << IMG_GetError();
     }
-    const Image image = loadTexture(applicationRenderer, "disc.png");
+    Image image = loadTexture(applicationRenderer, "disc.png");
     ASSERT_NE(image, nullptr);
 
     sized().clear(white);
@@ -647,9 +647,9 @@ TEST_F(WindowResizeTest, RoundTripThroughOtherSizesComesBackToTheSamePicture) {
         const Font typed = openFont(fontPath, view.PointSize(currentWordFontSize));
         SDL_QueryTexture(currentWordTexture.get(), nullptr, nullptr, &width, nullptr);
         EXPECT_EQ(width, textWidth(typed.layout(), "s_")) << "the typed word at this resolution";
-        width = target->wordTexture.Area().w;
-        EXPECT_NEAR(width, (target->wordTextureWidth + 4) * view.scale, 3.5)
-            << "the target's label painted for this screen";
+        const Font label = openFont(fontPath, view.PointSize(asteroidFontSize));
+        EXPECT_EQ(target->wordTexture.Area().w, textWidth(label.layout(), target->Word()))
+            << "the target's label at this resolution";
     }
 
     const auto [gameAgain, menuAgain] = frames();
@@ -699,10 +699,10 @@ TEST_F(WindowResizeTest, OnlyNewPixelsLayThePictureOutAgain) {
 
 using LabelAcrossScalesTest = GameTest;
 
-// A painted label whose text cannot be rendered again (its font gone) keeps what it was painted
-// with: after a change of scale and of colour, the text it holds still fills its new frame, one
-// texel to one pixel.
-TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRender) {
+// A label whose text cannot be rendered again for another screen keeps the pixels it has: after
+// a change of scale and of colour, the text it holds still fills its new frame, one texel to one
+// pixel.
+TEST_F(LabelAcrossScalesTest, LabelKeepsItsTextWholeAfterAFailedRender) {
     asteroidTexture = loadTexture(applicationRenderer, asteroidTexturePath);
     ASSERT_NE(asteroidTexture, nullptr);
     asteroidFont = openFont(fontPath, asteroidFontSize);
@@ -711,14 +711,13 @@ TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRende
     applicationRenderer = large.renderer();
     fitToScreen();
     const auto asteroid = makeAsteroid("department", 600.0f, 500.0f);
-    ASSERT_TRUE(asteroid->wordTexture.IsFramed());
-    const int paintedWidth = asteroid->wordTexture.Area().w;
-    const int paintedHeight = asteroid->wordTexture.Area().h;
-    const int paintedInset = 2 * applicationViewport.Length(1);
+    asteroid->Draw(large.renderer());
+    const int largeWidth = asteroid->wordTexture.Area().w;
+    const int largeHeight = asteroid->wordTexture.Area().h;
 
-    asteroidFont.reset();  // the text cannot follow
     applicationRenderer = small.renderer();
     fitToScreen();
+    const FailingTextRendering noText;  // the text cannot follow
     asteroid->Target();
     small.clear();
     DrawLog log;
@@ -726,10 +725,8 @@ TEST_F(LabelAcrossScalesTest, PaintedLabelKeepsWhereItsTextLiesAfterAFailedRende
 
     const std::vector<SDL_Rect> backgrounds = log.fills(labelBackground);
     ASSERT_EQ(backgrounds.size(), 1U) << "the frame is drawn anew, in the new colour";
-    EXPECT_EQ(backgrounds[0].w - 2 * applicationViewport.Length(asteroidWordPadding),
-              paintedWidth - 2 * paintedInset);
-    EXPECT_EQ(backgrounds[0].h - 2 * applicationViewport.Length(asteroidWordPadding),
-              paintedHeight - 2 * paintedInset);
+    EXPECT_EQ(backgrounds[0].w - 2 * applicationViewport.Length(asteroidWordPadding), largeWidth);
+    EXPECT_EQ(backgrounds[0].h - 2 * applicationViewport.Length(asteroidWordPadding), largeHeight);
     const PixelReader pixels(small);
     const SDL_Rect frame =
         pixels.bounds(SDL_Rect{0, 0, small.width(), small.height()}, asteroidTargetedWordColor);

@@ -483,6 +483,7 @@ std::shared_ptr<Asteroid> GameTest::addAsteroid(Game& game, const std::string& w
 namespace {
 bool outputSizeFails = false;
 bool texturesFail = false;
+bool textRendersFail = false;
 std::int64_t textRenders = 0;
 }  // namespace
 
@@ -495,6 +496,11 @@ FailingTextures::FailingTextures() { texturesFail = true; }
 FailingTextures::~FailingTextures() { texturesFail = false; }
 
 bool failTextures() { return texturesFail; }
+
+FailingTextRendering::FailingTextRendering() { textRendersFail = true; }
+FailingTextRendering::~FailingTextRendering() { textRendersFail = false; }
+
+bool failTextRenders() { return textRendersFail; }
 
 std::int64_t textsRendered() { return textRenders; }
 void noteTextRender() { ++textRenders; }
@@ -510,6 +516,10 @@ SDL_Surface* __real_TTF_RenderUTF8_Blended(TTF_Font*, const char*, SDL_Color);
 
 SDL_Surface* __wrap_TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color color) {
     meteorkeys::testing::noteTextRender();
+    if (meteorkeys::testing::failTextRenders()) {
+        TTF_SetError("no memory for the text");
+        return nullptr;
+    }
     return __real_TTF_RenderUTF8_Blended(font, text, color);
 }
 

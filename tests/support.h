@@ -88,8 +88,7 @@ std::int64_t drawsSince(const std::mt19937_64& before, std::int64_t limit = 1000
                                          const std::vector<Particle>& expected);
 ::testing::AssertionResult sameExplosion(const ExplosionParticleEffect& actual,
                                          const ExplosionParticleEffect& expected);
-// A burst with the same particles and time left, and a canvas of its own still to be made: a
-// burst owns its canvas texture, so it cannot be copied as it is.
+// A burst with the same particles and time left, to be drawn the plain way beside the original.
 ExplosionParticleEffect copyOfParticles(const ExplosionParticleEffect& explosion);
 
 // The plain way of drawing effects: one Particle::Draw per square, in list order, which the
@@ -149,6 +148,15 @@ public:
     ~FailingTextures();
     FailingTextures(const FailingTextures&) = delete;
     FailingTextures& operator=(const FailingTextures&) = delete;
+};
+
+// While one lives, SDL_ttf renders no text, as when it runs out of memory.
+class FailingTextRendering {
+public:
+    FailingTextRendering();
+    ~FailingTextRendering();
+    FailingTextRendering(const FailingTextRendering&) = delete;
+    FailingTextRendering& operator=(const FailingTextRendering&) = delete;
 };
 
 // How many texts have been rasterised since the test binary started, the game's and the tests'

@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -200,10 +201,13 @@ TEST_F(TextTest, FailedRenderAtANewScaleClaimsNoRasterAndIsTriedOncePerScale) {
     };
     std::optional<Text> menuItem;
     std::shared_ptr<Asteroid> asteroid;
-    Font spare;
-    const auto takeFont = [&spare](Font& font, bool take) {
-        std::swap(font, spare);
-        ASSERT_EQ(static_cast<bool>(font), !take);
+    std::optional<FailingTextRendering> noText;
+    const auto takeText = [&noText](bool take) {
+        if (take) {
+            noText.emplace();
+        } else {
+            noText.reset();
+        }
     };
     const Case cases[] = {
         {"a menu label",
@@ -212,18 +216,25 @@ TEST_F(TextTest, FailedRenderAtANewScaleClaimsNoRasterAndIsTriedOncePerScale) {
              menuItem->Update("Quit", applicationRenderer);
          },
          [&]() -> Raster& { return menuItem->texture; },
-         [&] { menuItem->Draw(applicationRenderer, 10, 10); },
-         [&](bool broken) { takeFont(menuItem->font, broken); }, 1.0},
+         [&] { menuItem->Draw(applicationRenderer, 10, 10); }, takeText, 1.0},
         {"an asteroid's label",
          [&] {
              asteroidFont = openFont(fontPath, asteroidFontSize);
              asteroid = makeAsteroid("queue");
          },
          [&]() -> Raster& { return asteroid->wordTexture; },
-         [&] { asteroid->Draw(applicationRenderer); },
-         [&](bool broken) { takeFont(asteroidFont, broken); }, 1.0},
+         [&] { asteroid->Draw(applicationRenderer); }, takeText, 1.0},
         // The typed-word box empties its slot when a render fails: no pixels, no scale.
         {"the typed word",
+         [&] {
+             currentWordFont = openFont(fontPath, currentWordFontSize);
+             currentWord = "ab";
+             updateCurrentWordTexture();
+         },
+         [&]() -> Raster& { return currentWordTexture; }, [&] { drawCurrentWord(); }, takeText,
+         0.0},
+        // The same when the texture cannot be made: no pixels, for the label as for the word.
+        {"the typed word without a renderer",
          [&] {
              currentWordFont = openFont(fontPath, currentWordFontSize);
              currentWord = "ab";
@@ -255,6 +266,68 @@ TEST_F(TextTest, FailedRenderAtANewScaleClaimsNoRasterAndIsTriedOncePerScale) {
         EXPECT_EQ(c.raster().scale(), applicationViewport.scale)
             << "not rasterised again at the next scale";
     }
+}
+
+// Where the font file cannot be opened at the screen's size, a text is the layout's rendering
+// stretched to the screen's pixels as a copy: every pixel, its half-transparent edges too,
+// carries the colour and alpha it was rendered with, and is blended over the picture once, when
+// it is drawn.
+TEST_F(TextTest, TextWithoutAFontForTheScreenIsItsLayoutRenderingStretchedAsACopy) {
+    SoftwareScreen laptop(1366, 768);
+    Text text;
+    {
+        const ScratchDirectory scratch{fontPath};
+        text = label();
+        std::filesystem::remove(fontPath);
+        applicationRenderer = laptop.renderer();
+        fitToScreen();
+        text.Update("* New Game *", applicationRenderer);
+    }
+    ASSERT_NE(text.texture, nullptr);
+    const Viewport& view = applicationViewport;
+    const SDL_Point corner{700, 500};
+    const SDL_Color ground{40, 90, 160, 255};
+    laptop.clear(ground);
+    text.Draw(applicationRenderer, corner.x, corner.y);
+    const SurfacePtr drawn = laptop.snapshot();
+
+    const SurfacePtr rendered = renderBlended(text.font.layout(), "* New Game *", white);
+    ASSERT_NE(rendered, nullptr);
+    const SurfacePtr stretched(SDL_CreateRGBSurfaceWithFormat(
+        0, view.Length(text.Width()), view.Length(text.Height()), 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_NONE);
+    ASSERT_EQ(SDL_BlitScaled(rendered.get(), nullptr, stretched.get(), nullptr), 0);
+    const TexturePtr plain =
+        adoptTexture(SDL_CreateTextureFromSurface(applicationRenderer, stretched.get()));
+    laptop.clear(ground);
+    const SDL_Point at = view.ToScreen(corner);
+    const SDL_Rect place{at.x, at.y, stretched->w, stretched->h};
+    SDL_RenderCopy(applicationRenderer, plain.get(), nullptr, &place);
+    const SurfacePtr expected = laptop.snapshot();
+    EXPECT_EQ(differingPixels(drawn.get(), expected.get()), 0);
+    text = Text{};
+    applicationRenderer = screen().renderer();
+    fitToScreen();
+}
+
+// The typed word is rasterised for a new screen as it was last typed, though the render of it
+// failed: the box shows the word that is typed, not nothing and not an older one.
+TEST_F(TextTest, TypedWordOnANewScreenIsTheWordAsLastTypedAfterAFailedRender) {
+    currentWordFont = openFont(fontPath, currentWordFontSize);
+    currentWord = "ab";
+    updateCurrentWordTexture();
+    currentWord = "abc";
+    {
+        const FailingTextRendering noText;
+        updateCurrentWordTexture();
+    }
+    EXPECT_EQ(currentWordTexture, nullptr) << "the box is empty after the failed render";
+    applicationViewport = ViewportFor(2 * ScreenWidth, 2 * ScreenHeight);
+    drawCurrentWord();
+    ASSERT_NE(currentWordTexture, nullptr);
+    const Font sharp = openFont(fontPath, applicationViewport.PointSize(currentWordFontSize));
+    EXPECT_EQ(currentWordTexture.Area().w, textWidth(sharp.layout(), "abc_"));
+    applicationViewport = Viewport{};
 }
 
 TEST_F(TextTest, LabelWithAMissingFontIsFatalAndNamesThePath) {

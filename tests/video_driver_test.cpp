@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace meteorkeys {
 
@@ -49,38 +50,71 @@ TEST(VideoDriverTest, AWaylandSessionIsOneWithAWaylandDisplayOrOfThatType) {
 }
 
 struct HintsCase {
-    bool waylandSession;
+    Session session;
     SdlRelease sdl;
     VideoHints hints;
 };
 
-// Wayland first in a Wayland session on SDL 2 and SDL 3 alike, never tried elsewhere; libdecor
-// kept out on the releases whose window never shows when the compositor asks it to decorate
-// itself, SDL 2 before 2.30.0 and SDL 3 before 3.2.18 (the 3.1 previews too), and only there.
+// Wayland first in a Wayland session on SDL 2 and SDL 3 alike, X11 first where the seat has no
+// keyboard at start, Wayland never tried outside a Wayland session; libdecor kept out on the
+// releases whose window never shows when the compositor asks it to decorate itself, SDL 2
+// before 2.30.0 and SDL 3 before 3.2.18 (the 3.1 previews too), and there only where the
+// compositor negotiates decorations and so can ask.
 TEST(VideoDriverTest, TheDriversAndTheLibdecorHintFollowTheSessionAndTheSdl) {
     constexpr const char* wayland = "wayland,x11,kmsdrm";
     constexpr const char* x11 = "x11,kmsdrm";
+    constexpr const char* x11First = "x11,wayland,kmsdrm";
+    // KWin and sway negotiate decorations; mutter and weston do not.
+    constexpr Session kwin{true, true, true};
+    constexpr Session mutter{true, true, false};
+    constexpr Session noKeyboard{true, false, true};
+    constexpr Session x11Session{false, true, false};
     const HintsCase cases[] = {
-        {true, SdlRelease{2, 26, 5}, {wayland, true}},
-        {false, SdlRelease{2, 26, 5}, {x11, true}},
-        {true, SdlRelease{2, 28, 5}, {wayland, true}},
-        {true, SdlRelease{2, 30, 0}, {wayland, false}},
-        {true, SdlRelease{2, 32, 10}, {wayland, false}},
-        {false, SdlRelease{2, 32, 10}, {x11, false}},
-        {true, SdlRelease{3, 1, 6}, {wayland, true}},
-        {true, SdlRelease{3, 2, 10}, {wayland, true}},
-        {true, SdlRelease{3, 2, 17}, {wayland, true}},
-        {true, SdlRelease{3, 2, 18}, {wayland, false}},
-        {true, SdlRelease{3, 3, 2}, {wayland, false}},
-        {true, SdlRelease{3, 4, 0}, {wayland, false}},
-        {true, SdlRelease{3, 4, 18}, {wayland, false}},
-        {false, SdlRelease{3, 2, 10}, {x11, true}},
-        {false, SdlRelease{3, 4, 18}, {x11, false}},
+        {kwin, SdlRelease{2, 26, 5}, {wayland, true}},
+        {kwin, SdlRelease{2, 28, 5}, {wayland, true}},
+        {kwin, SdlRelease{2, 30, 0}, {wayland, false}},
+        {kwin, SdlRelease{2, 32, 10}, {wayland, false}},
+        {kwin, SdlRelease{3, 1, 6}, {wayland, true}},
+        {kwin, SdlRelease{3, 2, 10}, {wayland, true}},
+        {kwin, SdlRelease{3, 2, 17}, {wayland, true}},
+        {kwin, SdlRelease{3, 2, 18}, {wayland, false}},
+        {kwin, SdlRelease{3, 3, 2}, {wayland, false}},
+        {kwin, SdlRelease{3, 4, 0}, {wayland, false}},
+        {kwin, SdlRelease{3, 4, 18}, {wayland, false}},
+        // No compositor's request to decorate to fear: libdecor's decorations from the start.
+        {mutter, SdlRelease{2, 26, 5}, {wayland, false}},
+        {mutter, SdlRelease{3, 2, 10}, {wayland, false}},
+        {mutter, SdlRelease{3, 4, 18}, {wayland, false}},
+        // Outside a Wayland session SDL makes no Wayland window to decorate.
+        {x11Session, SdlRelease{2, 26, 5}, {x11, false}},
+        {x11Session, SdlRelease{2, 32, 10}, {x11, false}},
+        {x11Session, SdlRelease{3, 2, 10}, {x11, false}},
+        {x11Session, SdlRelease{3, 4, 18}, {x11, false}},
+        // A seat with no keyboard at start: X11 first, whose window any keyboard reaches.
+        {noKeyboard, SdlRelease{2, 26, 5}, {x11First, true}},
+        {noKeyboard, SdlRelease{3, 2, 10}, {x11First, true}},
+        {noKeyboard, SdlRelease{3, 4, 18}, {x11First, false}},
+        {Session{true, false, false}, SdlRelease{2, 26, 5}, {x11First, false}},
+        {Session{false, false, false}, SdlRelease{2, 26, 5}, {x11, false}},
     };
-    for (const HintsCase& sdl : cases) {
-        EXPECT_EQ(videoHintsFor(sdl.waylandSession, sdl.sdl), sdl.hints)
-            << (sdl.waylandSession ? "a Wayland session" : "no Wayland session") << " on SDL "
-            << ::testing::PrintToString(sdl.sdl);
+    for (const HintsCase& c : cases) {
+        EXPECT_EQ(videoHintsFor(c.session, c.sdl), c.hints)
+            << (c.session.wayland ? "a Wayland session" : "no Wayland session")
+            << (c.session.keyboardAtStart ? "" : " with no keyboard at start")
+            << (c.session.negotiatesDecorations ? ", decorations negotiated" : "") << " on SDL "
+            << ::testing::PrintToString(c.sdl);
+    }
+}
+
+// SDL 2 keeps out of the XIM server by itself when XMODIFIERS names IBus or fcitx; every SDL 3
+// so far talks to it, the 3.1 previews too, and waits on it.
+TEST(VideoDriverTest, OnlySdl3IsKeptOutOfTheXimServer) {
+    const std::pair<SdlRelease, bool> cases[] = {
+        {{2, 26, 5}, false}, {{2, 32, 10}, false}, {{3, 1, 10}, true},
+        {{3, 2, 10}, true},  {{3, 4, 14}, true},
+    };
+    for (const auto& [sdl, keptOut] : cases) {
+        EXPECT_EQ(keepsOutOfXimServer(sdl), keptOut) << "SDL " << ::testing::PrintToString(sdl);
     }
 }
 
@@ -131,6 +165,23 @@ TEST(VideoDriverTest, ThePlayersVideoDriverWins) {
     ASSERT_NE(players, nullptr) << "the unit tests run with SDL_VIDEODRIVER set";
     requestVideoDriver();
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_VIDEODRIVER), players);
+}
+
+// What Xlib reads as SDL opens its input method: the player's own on SDL 2, Xlib's own on SDL 3.
+TEST(VideoDriverTest, SdlThreeGetsXlibsOwnInputMethod) {
+    const char* before = std::getenv("XMODIFIERS");
+    const std::optional<std::string> players =
+        before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+    setenv("XMODIFIERS", "@im=fcitx", 1);
+    requestVideoDriver();
+    EXPECT_STREQ(std::getenv("XMODIFIERS"),
+                 keepsOutOfXimServer(sdlRelease()) ? "@im=none" : "@im=fcitx")
+        << "SDL " << ::testing::PrintToString(sdlRelease());
+    if (players) {
+        setenv("XMODIFIERS", players->c_str(), 1);
+    } else {
+        unsetenv("XMODIFIERS");
+    }
 }
 
 }  // namespace

@@ -99,6 +99,37 @@ TEST(ViewportTest, OddShapesGetTheSameRuleAtEveryScale) {
     }
 }
 
+// A shape whose place comes out exactly half-way between two pixels goes to the higher one below
+// zero too, as it does above: a rock entering from the top keeps its row as it crosses the edge.
+// Only the uneven scales have such places; at 1, 2 and 4 times the layout every edge lands on a
+// whole pixel.
+TEST(ViewportTest, HalfWayPlacesBelowZeroGoUpAtEveryScale) {
+    struct HalfWay {
+        int width;
+        int height;
+        SDL_Rect layout;
+        int pixel;  // where the shape begins, on both axes
+    };
+    const HalfWay cases[] = {
+        {960, 540, {-1, -1, 64, 64}, 0},     // at -0.5
+        {1280, 720, {-2, -2, 64, 64}, -1},   // at -1.5
+        {1280, 720, {-2, -2, 1, 1}, -1},     // a star, at -1.5
+        {1366, 768, {-2, -2, 4, 4}, -1},     // the big star, at -1.5
+        {2560, 1440, {-2, -2, 64, 64}, -2},  // a rock, at -2.5
+        {2560, 1440, {-1, -1, 8, 8}, -1},    // a burst's square, at -1.5
+        {5120, 2880, {-1, -1, 8, 8}, -2},    // at -2.5
+        {5120, 2880, {-2, -2, 64, 64}, -5},  // at -5.5
+    };
+    for (const HalfWay& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << describe(c.layout) << " on " << c.width << " x " << c.height);
+        const Viewport view = ViewportFor(c.width, c.height);
+        const SDL_Rect placed = view.ToScreen(c.layout);
+        EXPECT_EQ(placed.x, view.offsetX + c.pixel);
+        EXPECT_EQ(placed.y, view.offsetY + c.pixel);
+    }
+}
+
 TEST(ViewportTest, FullHdScreenIsTheIdentity) {
     const Viewport view = ViewportFor(ScreenWidth, ScreenHeight);
     EXPECT_FALSE(view.HasBars());

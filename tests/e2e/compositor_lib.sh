@@ -39,6 +39,20 @@
 #   Prints how this machine's mutter runs here: nested or headless.
 # stopCompositor
 #   Ends the desktop and removes its files; a no-op when none runs.
+#
+# Several outputs, as a laptop with a monitor beside it: set `compositorOutputs` before
+# startCompositor to a list of WxH@SCALE, one per output, which sway, kwin and mutter take (kwin
+# and mutter give them all the first one's size and scale). Their X windows then stand side by
+# side on the X screen, left to right in that order, in `outputWindows`, and `compositorWindow`
+# is the first; the X screen must be wide and high enough for them. The SCALE given to
+# startCompositor is then not used. sway's outputs are X11-1, X11-2, ... in the same order. A
+# nested mutter shows its outputs side by side in its one window, which must cover the X
+# screen, and fills no `outputWindows`; a headless one has them side by side as virtual
+# monitors, and its `shoot` and `movePointer X Y` (the pointer to that pixel) take the one
+# numbered `compositorCastOutput`, from 1 (the first by default).
+# With `compositorBackend=headless`, sway runs on wlroots' headless backend instead: outputs
+# HEADLESS-1, ... that no X window shows (grim takes their pictures), and a seat with no
+# keyboard until a client makes one (a virtual keyboard, as wtype's).
 
 compositorName=""
 compositorScale=1
@@ -50,6 +64,9 @@ compositorSocket=""
 compositorX=""
 compositorXAuthority=""
 compositorXwayland=""
+compositorOutputs=()
+compositorBackend=x11
+outputWindows=()
 xwaylandWidth=0
 xwaylandHeight=0
 gameRuntime=""
@@ -58,6 +75,7 @@ compositorDecorations=breeze
 compositorInputMethod=""
 compositorRemote=""
 remoteRequests=""
+compositorCastOutput=1
 # sway refuses to run as root, and only then: run by root, it runs as nobody (util-linux's
 # setpriv, in every Debian), which must be able to reach its files and let root into its
 # Xwayland. Anyone else runs it as themselves.
@@ -129,9 +147,15 @@ startCompositor() {
       exit 1
       ;;
   esac
-  if [ -z "$compositorRemote" ]; then
-    compositorWindow=$(outputWindow)
-    [ -n "$compositorWindow" ] || compositorFailed "its output window did not cover the X screen"
+  if [ -n "$compositorRemote" ] || [ "$compositorBackend" = headless ]; then
+    compositorWindow=""
+  else
+    if [ "${#compositorOutputs[@]}" -gt 0 ] && [ "$compositorName" != mutter ]; then
+      arrangeOutputWindows
+    else
+      compositorWindow=$(outputWindow)
+      [ -n "$compositorWindow" ] || compositorFailed "its output window did not cover the X screen"
+    fi
     xdotool windowfocus --sync "$compositorWindow" >/dev/null 2>&1 || true
     # The X pointer rests in the bottom-left corner, where the layout has nothing but stars.
     xdotool mousemove 0 $((screenHeight - 1)) >/dev/null 2>&1 || true
@@ -168,6 +192,37 @@ outputWindow() {
   done
 }
 
+# The outputs' X windows, once each is mapped at its output's size, moved to stand side by side
+# from the X screen's left edge: nothing manages windows on it, so each keeps its place.
+arrangeOutputWindows() {
+  local deadline=$((SECONDS + 60)) output size id x=0 found
+  outputWindows=()
+  for output in "${compositorOutputs[@]}"; do
+    size=${output%@*}
+    found=""
+    while [ -z "$found" ]; do
+      # Of windows of one size, the one made first (the lowest id) is the first output.
+      for id in $(xwininfo -root -children 2>/dev/null |
+        awk -v size="$size" '$1 ~ /^0x/ && index($0, " " size "+") { print $1 }' |
+        while read -r id; do printf '%d %s\n' "$id" "$id"; done | sort -n | cut -d' ' -f2); do
+        if [[ " ${outputWindows[*]} " != *" $id "* ]] &&
+          xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+          found=$id
+          break
+        fi
+      done
+      [ -n "$found" ] && break
+      kill -0 "$compositorProcess" 2>/dev/null || compositorFailed "it ended at start-up"
+      [ "$SECONDS" -lt "$deadline" ] || compositorFailed "no output window of $size showed"
+      sleep 0.2
+    done
+    xdotool windowmove --sync "$found" "$x" 0 >/dev/null 2>&1 || xdotool windowmove "$found" "$x" 0
+    outputWindows+=("$found")
+    x=$((x + ${size%x*}))
+  done
+  compositorWindow=${outputWindows[0]}
+}
+
 xwaylandAnswers() {
   [ -n "$compositorX" ] || return 1
   DISPLAY=$compositorX XAUTHORITY=$compositorXAuthority xdotool getdisplaygeometry \
@@ -180,8 +235,17 @@ xwaylandAnswers() {
 startSway() {
   cp "${XAUTHORITY:-/dev/null}" "$compositorHome/xauthority" 2>/dev/null ||
     : >"$compositorHome/xauthority"
-  cat >"$compositorHome/config/sway" <<CONFIG
-output X11-1 resolution ${screenWidth}x$screenHeight scale $compositorScale
+  local outputs=("${screenWidth}x$screenHeight@$compositorScale") i
+  [ "${#compositorOutputs[@]}" -eq 0 ] || outputs=("${compositorOutputs[@]}")
+  # wlroots' X11 backend unplugs an output whose window is asked to close only if the atoms of
+  # that request existed when it started.
+  [ -z "${METEORKEYS_CLOSE_WINDOW:-}" ] || "$METEORKEYS_CLOSE_WINDOW" --intern
+  local prefix=X11
+  [ "$compositorBackend" != headless ] || prefix=HEADLESS
+  for i in "${!outputs[@]}"; do
+    echo "output $prefix-$((i + 1)) resolution ${outputs[i]%@*} scale ${outputs[i]#*@}"
+  done >"$compositorHome/config/sway"
+  cat >>"$compositorHome/config/sway" <<CONFIG
 xwayland force
 default_border none
 exec printf '%s' "\$DISPLAY" >$compositorHome/runtime/x-display.new && mv $compositorHome/runtime/x-display.new $compositorHome/runtime/x-display
@@ -190,9 +254,9 @@ CONFIG
     chown -R nobody "$compositorHome/runtime" "$compositorHome/home" \
       "$compositorHome/config" "$compositorHome/xauthority"
   fi
-  env -i "${common[@]}" XAUTHORITY="$compositorHome/xauthority" WLR_BACKENDS=x11 \
-    WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    "${asSwayUser[@]}" sway -c "$compositorHome/config/sway" \
+  env -i "${common[@]}" XAUTHORITY="$compositorHome/xauthority" WLR_BACKENDS=$compositorBackend \
+    WLR_X11_OUTPUTS=${#outputs[@]} WLR_HEADLESS_OUTPUTS=${#outputs[@]} WLR_RENDERER=pixman \
+    WLR_LIBINPUT_NO_DEVICES=1 "${asSwayUser[@]}" sway -c "$compositorHome/config/sway" \
     >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
   waitForCompositor "it made no Wayland socket within 60 s" 60 swaySocket
@@ -235,7 +299,12 @@ swaySocket() {
 # (in a chroot, say): a copy without it, which must keep the name kwin_wayland, runs anywhere.
 # KWIN_WAYLAND_NO_PERMISSION_CHECKS lets the screenshots and key presses of a test through.
 startKWin() {
-  local layout=$1 active
+  local layout=$1 active width=$screenWidth height=$screenHeight count=1
+  if [ "${#compositorOutputs[@]}" -gt 0 ]; then
+    count=${#compositorOutputs[@]}
+    compositorScale=${compositorOutputs[0]#*@}
+    IFS=x read -r width height <<<"${compositorOutputs[0]%@*}"
+  fi
   active=$(activeLayout "$layout")
   mkdir "$compositorHome/bin"
   cp /usr/bin/kwin_wayland "$compositorHome/bin/kwin_wayland"
@@ -257,9 +326,9 @@ startKWin() {
   # --width and --height are the output's size in points.
   env -i "${common[@]}" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
     "$compositorHome/bin/kwin_wayland" --x11-display "$DISPLAY" --socket meteorkeys-kwin \
-    --scale "$compositorScale" \
-    --width "$(awk -v w="$screenWidth" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
-    --height "$(awk -v h="$screenHeight" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
+    --scale "$compositorScale" --output-count "$count" \
+    --width "$(awk -v w="$width" -v s="$compositorScale" 'BEGIN { print int(w / s + 0.5) }')" \
+    --height "$(awk -v h="$height" -v s="$compositorScale" 'BEGIN { print int(h / s + 0.5) }')" \
     --xwayland --no-lockscreen ${compositorInputMethod:+--inputmethod "$compositorInputMethod"} \
     "$(xDisplayNote)" >"$compositorHome/compositor.log" 2>&1 &
   compositorProcess=$!
@@ -310,15 +379,21 @@ startMutter() {
   mode=$(mutterMode) || exit 1
   mkdir -p "$compositorHome/config/glib-2.0/settings"
   : >"$compositorHome/config/glib-2.0/settings/keyfile"
+  local count=1 size="${screenWidth}x$screenHeight"
+  if [ "${#compositorOutputs[@]}" -gt 0 ]; then
+    count=${#compositorOutputs[@]}
+    size=${compositorOutputs[0]%@*}
+    compositorScale=${compositorOutputs[0]#*@}
+  fi
   if [ "$mode" = nested ]; then
-    env -i "${common[@]}" GSETTINGS_BACKEND=keyfile \
-      MUTTER_DEBUG_DUMMY_MODE_SPECS="${screenWidth}x$screenHeight" \
+    env -i "${common[@]}" GSETTINGS_BACKEND=keyfile MUTTER_DEBUG_NUM_DUMMY_MONITORS="$count" \
+      MUTTER_DEBUG_DUMMY_MODE_SPECS="$size" \
       MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$compositorScale" \
       mutter --nested --wayland --wayland-display meteorkeys-mutter \
       >"$compositorHome/compositor.log" 2>&1 &
     compositorProcess=$!
   else
-    local tool
+    local tool monitors=() i
     for tool in pipewire wireplumber python3; do
       command -v "$tool" >/dev/null ||
         { echo "FAIL: $tool is not installed (make test-packages installs it)" >&2; exit 1; }
@@ -327,8 +402,13 @@ startMutter() {
     mutterServices+=($!)
     env -i "${common[@]}" wireplumber >"$compositorHome/wireplumber.log" 2>&1 &
     mutterServices+=($!)
+    # Each --virtual-monitor adds one: mutter names them Meta-0, Meta-1, ... and has them side by
+    # side in that order.
+    for ((i = 0; i < count; i++)); do
+      monitors+=(--virtual-monitor "$size")
+    done
     env -i "${common[@]}" GSETTINGS_BACKEND=keyfile mutter --headless --wayland \
-      --virtual-monitor "${screenWidth}x$screenHeight" --wayland-display meteorkeys-mutter \
+      "${monitors[@]}" --wayland-display meteorkeys-mutter \
       >"$compositorHome/compositor.log" 2>&1 &
     compositorProcess=$!
   fi
@@ -339,7 +419,8 @@ startMutter() {
 
   mkfifo "$compositorHome/remote-requests"
   env -i "${common[@]}" python3 "$(dirname "${BASH_SOURCE[0]}")/mutter_remote.py" \
-    "$compositorHome/remote-requests" "$compositorScale" >"$compositorHome/remote.log" 2>&1 &
+    "$compositorHome/remote-requests" "$compositorScale" "$compositorCastOutput" \
+    >"$compositorHome/remote.log" 2>&1 &
   compositorRemote=$!
   # Read and written at once, the pipe never blocks its opener, nor loses a request of a
   # subshell's (one short line in one write).
@@ -347,8 +428,8 @@ startMutter() {
   waitForCompositor "its screen cast did not start within 60 s" 60 remoteReady
   local width height
   read -r _ width height < <(grep '^ready ' "$compositorHome/remote.log")
-  [ "$width $height" = "$screenWidth $screenHeight" ] ||
-    compositorFailed "its screen cast is $width x $height, not the monitor's ${screenWidth}x$screenHeight"
+  [ "${width}x$height" = "$size" ] ||
+    compositorFailed "its screen cast is $width x $height, not the monitor's $size"
 
   # From here on, the screenshots and the keys of play_lib.sh and screen_lib.sh go through it.
   shoot() {
@@ -358,6 +439,11 @@ startMutter() {
   }
   press() {
     remoteRequest key "$1" >/dev/null
+  }
+  movePointer() {
+    local answer
+    answer=$(remoteRequest pointer "$1" "$2")
+    [ "$answer" = ok ] || { fail "the pointer could not be moved: $answer"; return 1; }
   }
 }
 

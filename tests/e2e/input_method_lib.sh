@@ -23,6 +23,8 @@
 #   Adds to `gameEnvironment` what a session with that input method gives its programs, as
 #   im-config sets it: XMODIFIERS, GTK_IM_MODULE, QT_IM_MODULE (and SDL_IM_MODULE for fcitx5),
 #   and the session's home and configuration, where the IBus address lies.
+# fcitxXimContexts PROGRAM
+#   Prints the input contexts fcitx5 holds for PROGRAM through its XIM front end, one a line.
 # stopInputMethod
 #   Ends the input method and everything it started, and removes its files; a no-op when none.
 
@@ -164,6 +166,12 @@ fcitxAnswers() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Fcitx 2>/dev/null |
     grep -q 'boolean true'
+}
+
+# fcitx5 names a context's program by the _NET_WM_PID of its window.
+fcitxXimContexts() {
+  dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller \
+    org.fcitx.Fcitx.Controller1.DebugInfo 2>/dev/null | grep "program:$1 frontend:xim " || true
 }
 
 inputMethodGameEnvironment() {

@@ -11,6 +11,7 @@
 #   (the key probe sees what SDL hands the game), and no text event comes;
 # - no candidate panel or preedit shows: the screen after the letters has as many bright pixels
 #   as before them, give or take the stars;
+# - the game holds no input context at fcitx5's XIM front end;
 # - a word plays, letter by letter, and Escape goes back to the menu and quits with status 0;
 # - the input method and everything it started end with the run, and its files go.
 # It prints, for each run, the time from a key's press to the game's line on standard output
@@ -118,6 +119,13 @@ if [ -n "${METEORKEYS_INPUT_METHODS_INNER:-}" ]; then
   [ "$typedLetters" = "$(printf '%s' "${letters[@]}")" ] ||
     fail "of the 26 letters pressed, the game got \"$typedLetters\""
   ! grep -q '^text ' "$keys" || fail "the game got text events: $(grep '^text ' "$keys" | head -c 200)"
+  # SDL 3 waits for fcitx5's XIM front end at every call it makes there, and one now and then
+  # never comes back: the game keeps out of it, as SDL 2 does by itself.
+  if [ "$method" = fcitx5 ]; then
+    ximContexts=$(fcitxXimContexts meteorkeys)
+    [ -z "$ximContexts" ] ||
+      fail "the game has an input context at fcitx5's XIM front end: $ximContexts"
+  fi
   newBright=$(($(brightPixels "$scratch/after.png") - $(brightPixels "$scratch/before.png")))
   [ "$newBright" -le "$mostNewBrightPixels" ] ||
     fail "$newBright more bright pixels after the letters than before: a panel or preedit" \

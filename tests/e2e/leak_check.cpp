@@ -28,7 +28,7 @@ namespace {
 int main() {
     using namespace meteorkeys;
     try {
-        const Display display;
+        Display display;
         applicationRenderer = display.renderer();
         fitToScreen();
         Application application = NewApplication();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Screenshots of a headless mutter's monitor and key presses into it, through mutter's own
 D-Bus interfaces: org.gnome.Mutter.ScreenCast (the monitor's pixels over PipeWire) and
-org.gnome.Mutter.RemoteDesktop (keys as a keyboard types them, to the focused window).
+org.gnome.Mutter.RemoteDesktop (keys as a keyboard types them, to the focused window, and the
+pointer).
 
 mutter --headless has no window on any X server: this is how a remote desktop client sees and
 drives it. The sessions last as long as this process's connection to the session bus, so it
@@ -10,11 +11,17 @@ stays up and takes requests, one a line, on the named pipe REQUESTS:
     REPLY shot FILE     the next frame, or the last one when none comes within two seconds, as
                         a PNG in FILE: "ok WIDTH HEIGHT"
     REPLY key NAME      NAME pressed and let go (a to z, Return, Escape, BackSpace, Up, Down)
+    REPLY pointer X Y   the pointer moved to pixel X, Y of the monitor: mutter places a new
+                        window on the monitor with the pointer
 
 and writes its answer, one line, into the named pipe REPLY ("error: ..." when it failed).
 Prints "ready WIDTH HEIGHT" once the first frame has come, and ends when mutter goes.
 
-Usage: mutter_remote.py REQUESTS SCALE
+Every monitor is set to SCALE, side by side from left to right in the order mutter lists them
+(that of its --virtual-monitor options); the pictures and the pointer are those of monitor
+MONITOR in that order, from 1 (the first by default).
+
+Usage: mutter_remote.py REQUESTS SCALE [MONITOR]
 """
 
 import os
@@ -29,7 +36,7 @@ gi.require_version("Gst", "1.0")
 from gi.repository import Gio, GLib, Gst  # noqa: E402
 
 KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "BackSpace": 0xFF08, "Up": 0xFF52,
-           "Down": 0xFF54, "space": 0x20}
+           "Down": 0xFF54, "space": 0x20, "Shift_L": 0xFFE1}
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 loop = GLib.MainLoop()
@@ -53,19 +60,26 @@ def display_config(method, arguments=None, reply=None):
 
 
 def set_scale(wanted):
-    """The one monitor at the supported scale nearest to `wanted`, as Settings sets it."""
+    """Every monitor at the supported scale nearest to `wanted`, side by side, as Settings sets
+    them; their connectors, left to right."""
     serial, monitors, _, _ = display_config(
         "GetCurrentState", None, "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})")
-    (connector, vendor, product, monitor_serial), modes, _ = monitors[0]
-    current = [mode for mode in modes if mode[6].get("is-current")][0]
-    scale = min(current[5], key=lambda s: abs(s - wanted))
-    if abs(scale - wanted) > 0.01:
-        raise RuntimeError(f"mutter offers no scale {wanted} on {current[0]}: {current[5]}")
+    logical = []
+    connectors = []
+    x = 0
+    for (connector, _, _, _), modes, _ in monitors:
+        current = [mode for mode in modes if mode[6].get("is-current")][0]
+        scale = min(current[5], key=lambda s: abs(s - wanted))
+        if abs(scale - wanted) > 0.01:
+            raise RuntimeError(f"mutter offers no scale {wanted} on {current[0]}: {current[5]}")
+        # Positions are in points: each monitor starts where the one before it ends.
+        logical.append((x, 0, scale, 0, not logical, [(connector, current[0], {})]))
+        connectors.append(connector)
+        x += round(current[1] / scale)
     # Method 2 is persistent: no confirmation to wait for in mutter without a shell.
     display_config("ApplyMonitorsConfig", GLib.Variant(
-        "(uua(iiduba(ssa{sv}))a{sv})",
-        (serial, 2, [(0, 0, scale, 0, True, [(connector, current[0], {})])], {})))
-    return connector
+        "(uua(iiduba(ssa{sv}))a{sv})", (serial, 2, logical, {})))
+    return connectors
 
 
 class Frames:
@@ -139,7 +153,11 @@ def main():
     Gst.init(None)
     requests = os.open(sys.argv[1], os.O_RDWR | os.O_NONBLOCK)
 
-    connector = set_scale(float(sys.argv[2]))
+    connectors = set_scale(float(sys.argv[2]))
+    shown = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    if not 1 <= shown <= len(connectors):
+        raise SystemExit(f"error: no monitor {shown} of {len(connectors)}: {connectors}")
+    connector = connectors[shown - 1]
     desktop = call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
                    "org.gnome.Mutter.RemoteDesktop", "CreateSession", None, "(o)")[0]
     session_id = call("org.gnome.Mutter.RemoteDesktop", desktop, "org.freedesktop.DBus.Properties",
@@ -160,6 +178,11 @@ def main():
                          "org.gnome.Mutter.RemoteDesktop.Session", "Closed", desktop, None,
                          Gio.DBusSignalFlags.NONE, lambda *args: loop.quit())
     remote(desktop, "Start")
+    # mutter (40.1 and later, merge request 1800) makes a remote desktop's keyboard at its first
+    # key: until then the seat has none, unlike a player's, and the game, which asks for an X11
+    # window where the seat has no keyboard, would take X11. Shift alone types nothing.
+    for pressed in (True, False):
+        remote(desktop, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (KEYSYMS["Shift_L"], pressed)))
     context = loop.get_context()
     while not node:
         context.iteration(True)
@@ -193,6 +216,11 @@ def main():
                     raise RuntimeError(f"no key called {argument}")
                 remote(desktop, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, True)))
                 remote(desktop, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, False)))
+                answer(reply, "ok")
+            elif command == "pointer":
+                x, y = (float(value) for value in argument.split())
+                remote(desktop, "NotifyPointerMotionAbsolute",
+                       GLib.Variant("(sdd)", (stream, x, y)))
                 answer(reply, "ok")
             else:
                 raise RuntimeError(f"no request called {command}")

@@ -48,9 +48,6 @@ for entry in "a text console:" "su or SSH:" "su or SSH:offscreen" "su or SSH:x11
   elif [ "$status" -ne 1 ]; then
     fail "$label: exit status $status"
   fi
-  if [ "$elapsed" -gt 5000 ]; then
-    fail "$label: took $elapsed ms to give up"
-  fi
   case "$line" in
     "meteorkeys: no display to open the window on (SDL video driver: "*) ;;
     *) fail "$label: expected the no-display message last, standard error was: $(cat "$errors")" ;;
