@@ -226,12 +226,6 @@ bool onDriver(std::string_view name) {
 
 // Whether the linked SDL 2 is at least 2.`minor`.`patch` (sdl2-compat counts as 2.32.50 and
 // later).
-bool sdlAtLeast(int minor, int patch) {
-    SDL_version linked;
-    SDL_GetVersion(&linked);
-    return linked.minor > minor || (linked.minor == minor && linked.patch >= patch);
-}
-
 // A black picture: a Wayland surface is mapped, and the compositor places it, only once it has
 // a picture.
 void presentBlack(SDL_Renderer* renderer) {
@@ -322,7 +316,9 @@ void Display::showFullScreen() {
 // 7961, fixed in 2.28.2 by pull request 7984). Unmapped, the window gets no configure; once a
 // display is there again SDL can hide it and show it, full screen on that output.
 void Display::FollowDisplays() {
-    if (!onDriver("wayland") || sdlAtLeast(28, 2)) {
+    // Asked once: the release cannot change while the game runs, and this runs every frame.
+    static const bool beforeFix = sdlRelease() < SdlRelease{2, 28, 2};
+    if (!beforeFix || !onDriver("wayland")) {
         return;
     }
     if (noDisplayRemains() && !unmapped_) {

@@ -122,13 +122,14 @@ void requestVideoDriver() {
         session.keyboardAtStart = compositor.seatHasKeyboard;
         session.negotiatesDecorations = compositor.negotiatesDecorations;
     }
-    const VideoHints hints = videoHintsFor(session, sdlRelease());
+    const SdlRelease sdl = sdlRelease();
+    const VideoHints hints = videoHintsFor(session, sdl);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hints.videoDriver, SDL_HINT_DEFAULT);
     if (hints.withoutLibdecor) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);
     }
     // Read by Xlib as SDL's X11 video opens its input method, in SDL_Init.
-    if (keepsOutOfXimServer(sdlRelease())) {
+    if (keepsOutOfXimServer(sdl)) {
         setenv("XMODIFIERS", "@im=none", 1);
     }
 }
